@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian packages glider needs: `install-deps.sh` for building and running it,
+# `install-deps.sh --test` for the tests as well. Does nothing when they are all there already.
+set -euo pipefail
+
+packages=(cmake g++ make pkg-config libx11-dev libxrandr-dev libjpeg62-turbo-dev)
+if [[ "${1:-}" == "--test" ]]; then
+  packages+=(libgtest-dev libxtst-dev xvfb openbox x11-xserver-utils)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+echo "installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The test command: installs what the tests need, builds glider twice (optimised, and a debug
+# build under AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test in both.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh --test
+jobs=$(nproc)
+
+for build in release asan; do
+  if [[ $build == release ]]; then
+    flags=(-DCMAKE_BUILD_TYPE=Release)
+  else
+    flags=(-DCMAKE_BUILD_TYPE=Debug -DGLIDER_SANITIZE=ON)
+  fi
+  echo "== $build build"
+  cmake -S . -B "build/$build" "${flags[@]}" >/dev/null
+  cmake --build "build/$build" -j "$jobs"
+  echo "== $build tests"
+  ctest --test-dir "build/$build" --output-on-failure -j "$jobs"
+done
