@@ -1,0 +1,157 @@
+#include "platform/x11/form_window.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace glider::x11 {
+namespace {
+
+// _MOTIF_WM_HINTS: which fields count, the functions offered, the decorations drawn.
+constexpr long kMotifFunctions = 1L << 0;
+constexpr long kMotifDecorations = 1L << 1;
+constexpr long kMotifFunctionMove = 1L << 2;
+constexpr long kMotifFunctionClose = 1L << 5;
+
+constexpr long kNetWmStateAdd = 1;
+constexpr long kSourceApplication = 1;
+
+void SetAtoms(::Display* display, Window window, Atom property, const std::vector<Atom>& atoms) {
+  XChangeProperty(display, window, property, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(atoms.data()),
+                  static_cast<int>(atoms.size()));
+}
+
+}  // namespace
+
+FormWindow::FormWindow(Connection& connection, int width, int height, Pixmap picture,
+                       const Bitmap& icon)
+    : connection_(connection), width_(width), height_(height) {
+  ::Display* display = connection_.display();
+  const Atoms& atoms = connection_.atoms();
+
+  XSetWindowAttributes attributes{};
+  attributes.background_pixmap = picture;
+  attributes.border_pixel = 0;
+  attributes.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                          StructureNotifyMask;
+  window_ = XCreateWindow(display, connection_.root(), 0, 0, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                          CopyFromParent, CWBackPixmap | CWBorderPixel | CWEventMask,
+                          &attributes);
+
+  XTextProperty title{};
+  char name[] = "Form1";
+  char* names[] = {name};
+  XStringListToTextProperty(names, 1, &title);
+  XWMHints wmHints{};
+  wmHints.flags = InputHint | StateHint;
+  wmHints.input = True;  // clicked, it takes the focus, so the window manager's close key works
+  wmHints.initial_state = NormalState;
+  XClassHint classHint{};
+  char resName[] = "glider";
+  char resClass[] = "Glider";
+  classHint.res_name = resName;
+  classHint.res_class = resClass;
+  // Also sets WM_CLIENT_MACHINE and WM_LOCALE_NAME.
+  XSetWMProperties(display, window_, &title, &title, nullptr, 0, nullptr, &wmHints, &classHint);
+  XFree(title.value);
+  XChangeProperty(display, window_, atoms.NET_WM_NAME, atoms.UTF8_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(name), 5);
+  SetSizeHints(0, 0);
+
+  Atom protocols[] = {atoms.WM_DELETE_WINDOW, atoms.NET_WM_PING};
+  XSetWMProtocols(display, window_, protocols, 2);
+  const long pid = getpid();
+  XChangeProperty(display, window_, atoms.NET_WM_PID, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+
+  const long motif[5] = {kMotifFunctions | kMotifDecorations,
+                         kMotifFunctionMove | kMotifFunctionClose, 0, 0, 0};
+  XChangeProperty(display, window_, atoms.MOTIF_WM_HINTS, atoms.MOTIF_WM_HINTS, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(motif), 5);
+
+  // A utility window: tiling window managers float it instead of tiling it, none docks it or
+  // reserves screen space for it, and it still stacks and takes input like a normal window.
+  // Normal comes second for managers that know no utility windows.
+  SetAtoms(display, window_, atoms.NET_WM_WINDOW_TYPE,
+           {atoms.NET_WM_WINDOW_TYPE_UTILITY, atoms.NET_WM_WINDOW_TYPE_NORMAL});
+  WriteState();
+
+  // _NET_WM_ICON: width, height, then the pixels; format-32 data is passed as longs.
+  std::vector<long> iconData;
+  iconData.reserve(2 + icon.argb.size());
+  iconData.push_back(icon.width);
+  iconData.push_back(icon.height);
+  iconData.insert(iconData.end(), icon.argb.begin(), icon.argb.end());
+  XChangeProperty(display, window_, atoms.NET_WM_ICON, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(iconData.data()),
+                  static_cast<int>(iconData.size()));
+}
+
+FormWindow::~FormWindow() { XDestroyWindow(connection_.display(), window_); }
+
+// A fixed size keeps window managers from offering to resize it and tiling ones from tiling it;
+// static gravity makes the position asked for the picture's own, whatever frame a manager adds.
+void FormWindow::SetSizeHints(int x, int y) {
+  XSizeHints hints{};
+  hints.flags = PPosition | USPosition | PMinSize | PMaxSize | PWinGravity;
+  hints.x = x;
+  hints.y = y;
+  hints.min_width = hints.max_width = width_;
+  hints.min_height = hints.max_height = height_;
+  hints.win_gravity = StaticGravity;
+  XSetWMNormalHints(connection_.display(), window_, &hints);
+}
+
+// Before the window is mapped, its state is a property the window manager reads when it takes
+// the window on; managers ignore the property's later changes, so after mapping the ABOVE state
+// goes as a request to the root window.
+void FormWindow::WriteState() {
+  const Atoms& atoms = connection_.atoms();
+  std::vector<Atom> state = {atoms.NET_WM_STATE_SKIP_TASKBAR, atoms.NET_WM_STATE_SKIP_PAGER};
+  if (above_) {
+    state.push_back(atoms.NET_WM_STATE_ABOVE);
+  }
+  SetAtoms(connection_.display(), window_, atoms.NET_WM_STATE, state);
+}
+
+void FormWindow::KeepAbove() {
+  above_ = true;
+  if (!mapped_) {
+    WriteState();
+    return;
+  }
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window_;
+  event.xclient.message_type = connection_.atoms().NET_WM_STATE;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = kNetWmStateAdd;
+  event.xclient.data.l[1] = static_cast<long>(connection_.atoms().NET_WM_STATE_ABOVE);
+  event.xclient.data.l[2] = 0;
+  event.xclient.data.l[3] = kSourceApplication;
+  XSendEvent(connection_.display(), connection_.root(), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+void FormWindow::Resize(int width, int height) {
+  width_ = width;
+  height_ = height;
+  SetSizeHints(0, 0);
+  XResizeWindow(connection_.display(), window_, static_cast<unsigned>(width),
+                static_cast<unsigned>(height));
+}
+
+void FormWindow::Move(int x, int y) { XMoveWindow(connection_.display(), window_, x, y); }
+
+void FormWindow::Show(int x, int y) {
+  SetSizeHints(x, y);
+  XMoveWindow(connection_.display(), window_, x, y);
+  XMapRaised(connection_.display(), window_);
+  mapped_ = true;
+}
+
+}  // namespace glider::x11

@@ -1,0 +1,35 @@
+// The area the window glides in: the primary monitor as RandR reports it (its first monitor
+// when none is marked primary), else the whole root window. Kept up to date from RandR and root
+// window events, so reading it costs no round trip.
+#pragma once
+
+#include "platform/x11/connection.hpp"
+
+namespace glider::x11 {
+
+struct Area {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+class ScreenArea {
+ public:
+  explicit ScreenArea(Connection& connection);
+
+  const Area& primary() const { return primary_; }
+
+  // Takes the events that may change the screen's layout; returns whether it was one of them.
+  bool Handle(const XEvent& event);
+
+ private:
+  void Refresh();
+
+  Connection& connection_;
+  Area primary_;
+  bool randr_ = false;
+  int randrEventBase_ = 0;
+};
+
+}  // namespace glider::x11
