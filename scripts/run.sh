@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# The run command: installs what glider needs to build, builds it and starts it on $DISPLAY.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DGLIDER_TESTS=OFF >/dev/null
+cmake --build build/release -j "$(nproc)" --target glider
+exec build/release/glider

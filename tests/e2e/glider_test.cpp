@@ -1,0 +1,235 @@
+// The real program in a private Xvfb under openbox, driven with XTest and watched from outside.
+// GoogleTest comes before the X headers, whose macros (None, Bool) would break it.
+#include <gtest/gtest.h>
+
+#include <X11/Xutil.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "harness.hpp"
+
+namespace glider::e2e {
+namespace {
+
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 800;
+constexpr int kPictureWidth = 764;
+constexpr int kPictureHeight = 568;
+
+class Desktop : public ::testing::Test {
+ public:
+  explicit Desktop(int width = kScreenWidth, int height = kScreenHeight) : server(width, height) {
+    server.StartWindowManager();
+  }
+
+  // Waits until the window stands at (x, y).
+  bool WaitAt(Glider& glider, int x, int y) {
+    return WaitFor([&] {
+      const Rect r = glider.Geometry();
+      return r.x == x && r.y == y;
+    });
+  }
+
+  // Holds for a while and says whether the window stayed where it was meanwhile.
+  bool StaysStill(Glider& glider, std::chrono::milliseconds time = 400ms) {
+    const Rect before = glider.Geometry();
+    return !WaitFor([&] { return glider.Geometry() != before; }, time);
+  }
+
+  XServer server;
+};
+
+TEST_F(Desktop, AppearsBorderlessCentredAboveAndOffTheTaskBar) {
+  Glider glider(server);
+  const Rect r = glider.Geometry();
+  EXPECT_EQ(server.Text(glider.window(), "WM_NAME"), "Form1");
+  EXPECT_EQ(r.width, kPictureWidth);
+  EXPECT_EQ(r.height, kPictureHeight);
+  // It glides from the first tick on, so it is seen some way along a diagonal from the centre.
+  const int dx = std::abs(r.x - (kScreenWidth - kPictureWidth) / 2);
+  const int dy = std::abs(r.y - (kScreenHeight - kPictureHeight) / 2);
+  EXPECT_LE(dx, 60);
+  EXPECT_LE(std::abs(dx - dy), 1);
+  // No frame: what stands among the root's children is exactly the picture.
+  EXPECT_EQ(server.Geometry(server.TopLevel(glider.window())), glider.Geometry());
+  const std::vector<Atom> state = server.AtomsOf(glider.window(), "_NET_WM_STATE");
+  for (const char* wanted : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR"}) {
+    EXPECT_NE(std::find(state.begin(), state.end(), server.atom(wanted)), state.end()) << wanted;
+  }
+}
+
+TEST_F(Desktop, ShowsThePictureOneToOne) {
+  Glider glider(server);
+  const Picture picture = EmbeddedPicture();
+  XImage* image = XGetImage(server.display(), glider.window(), 0, 0, kPictureWidth,
+                            kPictureHeight, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  int wrong = 0;
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x) {
+      const std::uint32_t want = picture.argb[static_cast<std::size_t>(y) * kPictureWidth + x];
+      wrong += (XGetPixel(image, x, y) & 0xFFFFFFU) != (want & 0xFFFFFFU) ? 1 : 0;
+    }
+  }
+  XDestroyImage(image);
+  EXPECT_EQ(wrong, 0);
+}
+
+// Every move the server carries out, as the window's top-level window reports it.
+std::vector<Rect> WatchMoves(XServer& server, Window window, std::size_t count) {
+  Window top = server.TopLevel(window);
+  XSelectInput(server.display(), top, StructureNotifyMask);
+  std::vector<Rect> moves;
+  WaitFor(
+      [&] {
+        while (XPending(server.display()) > 0) {
+          XEvent event;
+          XNextEvent(server.display(), &event);
+          if (event.type == ConfigureNotify && event.xconfigure.window == top) {
+            moves.push_back({event.xconfigure.x, event.xconfigure.y, event.xconfigure.width,
+                             event.xconfigure.height});
+          }
+        }
+        return moves.size() >= count;
+      },
+      20s);
+  XSelectInput(server.display(), top, NoEventMask);
+  return moves;
+}
+
+TEST_F(Desktop, GlidesDiagonallyOnePixelAtATime) {
+  Glider glider(server);
+  const std::vector<Rect> moves = WatchMoves(server, glider.window(), 200);
+  ASSERT_EQ(moves.size(), 200U);
+  int stepsX = 0;
+  int stepsY = 0;
+  for (std::size_t i = 1; i < moves.size(); ++i) {
+    const int dx = moves[i].x - moves[i - 1].x;
+    const int dy = moves[i].y - moves[i - 1].y;
+    // Left and Top are written one after the other: each move changes one axis by one pixel.
+    ASSERT_EQ(std::abs(dx) + std::abs(dy), 1) << "move " << i;
+    stepsX += std::abs(dx);
+    stepsY += std::abs(dy);
+  }
+  EXPECT_LE(std::abs(stepsX - stepsY), 1);
+}
+
+class SmallDesktop : public Desktop {
+ public:
+  // A band of 36 x 32 pixels: the window reaches every edge within a second.
+  SmallDesktop() : Desktop(kPictureWidth + 36, kPictureHeight + 32) {}
+};
+
+TEST_F(SmallDesktop, BouncesInsideTheBandWithOnePixelOvershoot) {
+  Glider glider(server);
+  const std::vector<Rect> moves = WatchMoves(server, glider.window(), 400);
+  ASSERT_EQ(moves.size(), 400U);
+  const auto [minX, maxX] = std::minmax_element(moves.begin(), moves.end(),
+                                                [](Rect a, Rect b) { return a.x < b.x; });
+  const auto [minY, maxY] = std::minmax_element(moves.begin(), moves.end(),
+                                                [](Rect a, Rect b) { return a.y < b.y; });
+  EXPECT_EQ(minX->x, -1);
+  EXPECT_EQ(maxX->x, 37);
+  EXPECT_EQ(minY->y, -1);
+  EXPECT_EQ(maxY->y, 33);
+}
+
+TEST_F(Desktop, DragFollowsThePointerAndStopsStrictlyInsideTheScreen) {
+  Glider glider(server);
+  const Rect r = glider.Geometry();
+  const int grabX = 100;
+  const int grabY = 80;
+  server.MovePointer(r.x + grabX, r.y + grabY);
+  server.Button(1, true);
+  ASSERT_TRUE(StaysStill(glider, 100ms));
+  // Where the window goes when the grabbed point is brought to the pointer at (x, y).
+  const auto dragTo = [&](int left, int top) { server.MovePointer(left + grabX, top + grabY); };
+  const int maxLeft = kScreenWidth - kPictureWidth;
+  const int maxTop = kScreenHeight - kPictureHeight;
+
+  dragTo(3, 50);
+  EXPECT_TRUE(WaitAt(glider, 3, 50));
+  dragTo(1, 50);
+  EXPECT_TRUE(WaitAt(glider, 1, 50));
+  // Left 0 and beyond are refused; the other axis still follows.
+  dragTo(0, 60);
+  EXPECT_TRUE(WaitAt(glider, 1, 60));
+  dragTo(-20, 70);
+  EXPECT_TRUE(WaitAt(glider, 1, 70));
+  dragTo(maxLeft - 1, maxTop - 1);
+  EXPECT_TRUE(WaitAt(glider, maxLeft - 1, maxTop - 1));
+  dragTo(maxLeft, 100);
+  EXPECT_TRUE(WaitAt(glider, maxLeft - 1, 100));
+  dragTo(200, maxTop);
+  EXPECT_TRUE(WaitAt(glider, 200, 100));
+  // Back inside the range, it jumps to the pointer again.
+  dragTo(300, 120);
+  EXPECT_TRUE(WaitAt(glider, 300, 120));
+  server.Button(1, false);
+}
+
+TEST_F(Desktop, ThrownItGlidesTheDragsWayAndAnAxisWithoutDragStaysStill) {
+  Glider glider(server);
+  Rect r = glider.Geometry();
+  server.MovePointer(r.x + 50, r.y + 50);
+  server.Button(1, true);
+  ASSERT_TRUE(StaysStill(glider, 100ms));
+  r = glider.Geometry();
+  for (int i = 1; i <= 10; ++i) {
+    server.MovePointer(r.x + 50 - 3 * i, r.y + 50);  // to the left only
+  }
+  ASSERT_TRUE(WaitAt(glider, r.x - 30, r.y));
+  ASSERT_TRUE(StaysStill(glider, 100ms));  // the ticks see where the drag ended
+  server.Button(1, false);
+  EXPECT_TRUE(WaitFor([&] { return glider.Geometry().x < r.x - 60; }));
+  EXPECT_EQ(glider.Geometry().y, r.y);
+}
+
+TEST_F(Desktop, StillClickStopsIt) {
+  Glider glider(server);
+  const Rect r = glider.Geometry();
+  server.MovePointer(r.x + 200, r.y + 200);
+  server.Button(1, true);
+  ASSERT_TRUE(StaysStill(glider, 100ms));
+  server.Button(1, false);
+  EXPECT_TRUE(StaysStill(glider));
+}
+
+TEST_F(Desktop, DoubleClickEndsItWithSuccess) {
+  Glider glider(server);
+  const Rect r = glider.Geometry();
+  server.Click(r.x + 300, r.y + 300);
+  server.Click(r.x + 300, r.y + 300);
+  EXPECT_EQ(glider.process().WaitExit(), 0);
+}
+
+TEST_F(Desktop, CloseRequestsEndItWithSuccess) {
+  {
+    Glider glider(server);
+    server.SendDeleteWindow(glider.window());
+    EXPECT_EQ(glider.process().WaitExit(), 0);
+  }
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    Glider glider(server);
+    glider.process().Signal(signal);
+    EXPECT_EQ(glider.process().WaitExit(), 0) << signal;
+  }
+}
+
+TEST_F(Desktop, KilledServerEndsItWithAMessageAndFailure) {
+  Glider glider(server);
+  server.Kill();
+  EXPECT_EQ(glider.process().WaitExit(), 1);
+  EXPECT_EQ(glider.process().Stderr(), "glider: lost the connection to the X server\n");
+}
+
+TEST(NoDisplay, EndsWithAMessageAndFailure) {
+  Process glider({GLIDER_BINARY}, "");
+  EXPECT_EQ(glider.WaitExit(), 1);
+  EXPECT_EQ(glider.Stderr(), "glider: DISPLAY is not set\n");
+}
+
+}  // namespace
+}  // namespace glider::e2e

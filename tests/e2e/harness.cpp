@@ -1,0 +1,387 @@
+#include "harness.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/asset_record.hpp"
+#include "platform/x11/jpeg_decoder.hpp"
+
+namespace glider::e2e {
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) {
+      return false;
+    }
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+namespace {
+
+std::string TempPath(const char* what) {
+  char path[] = "/tmp/glider-e2e-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) {
+    throw std::runtime_error(std::string("cannot make a temporary file for ") + what);
+  }
+  close(fd);
+  return path;
+}
+
+// The child's side of Process: the pipe for -displayfd becomes descriptor 3.
+[[noreturn]] void Exec(const std::vector<std::string>& argv, const std::string& display,
+                       const std::string& stderrPath, int passFd) {
+  if (display.empty()) {
+    unsetenv("DISPLAY");
+  } else {
+    setenv("DISPLAY", display.c_str(), 1);
+  }
+  const int null = open("/dev/null", O_RDWR);
+  dup2(null, STDIN_FILENO);
+  dup2(null, STDOUT_FILENO);
+  const int err = open(stderrPath.c_str(), O_WRONLY | O_TRUNC);
+  dup2(err, STDERR_FILENO);
+  if (passFd >= 0) {
+    dup2(passFd, 3);
+  }
+  std::vector<char*> args;
+  for (const std::string& arg : argv) {
+    args.push_back(const_cast<char*>(arg.c_str()));
+  }
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& display,
+            const std::string& stderrPath, int passFd = -1) {
+  const pid_t pid = fork();
+  if (pid < 0) {
+    throw std::runtime_error("fork failed");
+  }
+  if (pid == 0) {
+    Exec(argv, display, stderrPath, passFd);
+  }
+  return pid;
+}
+
+}  // namespace
+
+Process::Process(const std::vector<std::string>& argv, const std::string& display)
+    : stderrPath_(TempPath("stderr")) {
+  pid_ = Spawn(argv, display, stderrPath_);
+}
+
+Process::~Process() {
+  if (Running()) {
+    Signal(SIGTERM);
+    if (!WaitExit(5s)) {
+      Signal(SIGKILL);
+      WaitExit(5s);
+    }
+  }
+  unlink(stderrPath_.c_str());
+}
+
+bool Process::Running() {
+  if (status_) {
+    return false;
+  }
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    return false;
+  }
+  return true;
+}
+
+std::optional<int> Process::WaitExit(std::chrono::milliseconds deadline) {
+  WaitFor([this] { return !Running(); }, deadline);
+  return status_;
+}
+
+void Process::Signal(int signal) {
+  if (Running()) {
+    kill(pid_, signal);
+  }
+}
+
+std::string Process::Stderr() const {
+  std::ifstream in(stderrPath_);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+namespace {
+
+// Windows of other clients come and go while the tests look at them: an error about one is no
+// failure of the test's own.
+int IgnoreXError(::Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
+
+}  // namespace
+
+XServer::XServer(int width, int height) {
+  XSetErrorHandler(IgnoreXError);
+  int fds[2];
+  if (pipe(fds) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const std::string log = TempPath("Xvfb");
+  const pid_t pid = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
+                          "", log, fds[1]);
+  close(fds[1]);
+  // Xvfb writes its display number on the pipe once it accepts connections.
+  std::string number;
+  pollfd ready{fds[0], POLLIN, 0};
+  while (poll(&ready, 1, 10000) > 0) {
+    char c = 0;
+    if (read(fds[0], &c, 1) != 1 || c == '\n') {
+      break;
+    }
+    number += c;
+  }
+  close(fds[0]);
+  serverPid_ = pid;
+  unlink(log.c_str());
+  if (number.empty()) {
+    throw std::runtime_error("Xvfb did not start");
+  }
+  name_ = ":" + number;
+  display_ = XOpenDisplay(name_.c_str());
+  if (display_ == nullptr) {
+    throw std::runtime_error("cannot connect to " + name_);
+  }
+}
+
+XServer::~XServer() {
+  windowManager_.reset();
+  Kill();
+}
+
+void XServer::Kill() {
+  if (display_ != nullptr) {
+    XCloseDisplay(display_);
+    display_ = nullptr;
+  }
+  if (serverPid_ > 0) {
+    kill(serverPid_, SIGKILL);
+    waitpid(serverPid_, nullptr, 0);
+    serverPid_ = -1;
+  }
+}
+
+void XServer::StartWindowManager() {
+  windowManager_.emplace(std::vector<std::string>{"openbox", "--sm-disable"}, name_);
+  const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
+  const bool ready = WaitFor([&] {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display_, root(), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                       &after, &data);
+    const bool found = data != nullptr && count == 1;
+    if (data != nullptr) {
+      XFree(data);
+    }
+    return found;
+  });
+  if (!ready) {
+    throw std::runtime_error("openbox did not start");
+  }
+  // It announces itself before it is through with starting up, and a window mapped meanwhile may
+  // go unmanaged. Once a window of ours gets a frame, it is taking windows on.
+  const bool managing = WaitFor([&] {
+    const Window probe = XCreateWindow(display_, root(), 0, 0, 10, 10, 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, 0, nullptr);
+    XMapWindow(display_, probe);
+    const bool framed = WaitFor([&] { return TopLevel(probe) != probe; }, 200ms);
+    XDestroyWindow(display_, probe);
+    XSync(display_, False);
+    return framed;
+  });
+  if (!managing) {
+    throw std::runtime_error("openbox does not manage windows");
+  }
+}
+
+namespace {
+
+std::optional<long> Cardinal(::Display* display, Window window, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) != Success ||
+      data == nullptr) {
+    return std::nullopt;
+  }
+  std::optional<long> value;
+  if (count == 1 && format == 32) {
+    value = *reinterpret_cast<long*>(data);
+  }
+  XFree(data);
+  return value;
+}
+
+}  // namespace
+
+std::optional<Window> XServer::FindWindow(pid_t pid, std::chrono::milliseconds deadline) {
+  const Atom pidAtom = atom("_NET_WM_PID");
+  std::optional<Window> found;
+  std::function<void(Window)> search = [&](Window window) {
+    if (found) {
+      return;
+    }
+    XWindowAttributes attributes{};
+    if (Cardinal(display_, window, pidAtom) == pid && Text(window, "WM_NAME") == "Form1" &&
+        XGetWindowAttributes(display_, window, &attributes) != 0 &&
+        attributes.map_state == IsViewable) {
+      found = window;
+      return;
+    }
+    Window rootReturn = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display_, window, &rootReturn, &parent, &children, &count) != 0) {
+      for (unsigned i = 0; i < count; ++i) {
+        search(children[i]);
+      }
+      if (children != nullptr) {
+        XFree(children);
+      }
+    }
+  };
+  WaitFor(
+      [&] {
+        XSync(display_, False);
+        search(root());
+        return found.has_value();
+      },
+      deadline);
+  return found;
+}
+
+Rect XServer::Geometry(Window window) {
+  Window rootReturn = 0;
+  int x = 0;
+  int y = 0;
+  unsigned width = 0;
+  unsigned height = 0;
+  unsigned border = 0;
+  unsigned depth = 0;
+  XGetGeometry(display_, window, &rootReturn, &x, &y, &width, &height, &border, &depth);
+  Window child = 0;
+  XTranslateCoordinates(display_, window, root(), 0, 0, &x, &y, &child);
+  return {x, y, static_cast<int>(width), static_cast<int>(height)};
+}
+
+Window XServer::TopLevel(Window window) {
+  for (;;) {
+    Window rootReturn = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display_, window, &rootReturn, &parent, &children, &count);
+    if (children != nullptr) {
+      XFree(children);
+    }
+    if (parent == rootReturn || parent == 0) {
+      return window;
+    }
+    window = parent;
+  }
+}
+
+std::vector<Atom> XServer::AtomsOf(Window window, const char* property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::vector<Atom> atoms;
+  if (XGetWindowProperty(display_, window, atom(property), 0, 64, False, XA_ATOM, &type, &format,
+                         &count, &after, &data) == Success &&
+      data != nullptr) {
+    const auto* values = reinterpret_cast<const Atom*>(data);
+    atoms.assign(values, values + count);
+    XFree(data);
+  }
+  return atoms;
+}
+
+std::string XServer::Text(Window window, const char* property) {
+  XTextProperty text{};
+  std::string value;
+  if (XGetTextProperty(display_, window, &text, atom(property)) != 0 && text.value != nullptr) {
+    value.assign(reinterpret_cast<const char*>(text.value), text.nitems);
+    XFree(text.value);
+  }
+  return value;
+}
+
+void XServer::MovePointer(int x, int y) {
+  XTestFakeMotionEvent(display_, 0, x, y, CurrentTime);
+  XSync(display_, False);
+}
+
+void XServer::Button(unsigned button, bool press) {
+  XTestFakeButtonEvent(display_, button, press ? True : False, CurrentTime);
+  XSync(display_, False);
+}
+
+void XServer::Click(int x, int y) {
+  MovePointer(x, y);
+  Button(1, true);
+  Button(1, false);
+}
+
+void XServer::SendDeleteWindow(Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = atom("WM_PROTOCOLS");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(atom("WM_DELETE_WINDOW"));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XSync(display_, False);
+}
+
+Glider::Glider(XServer& server)
+    : server_(server), process_({GLIDER_BINARY}, server.name()) {
+  const auto window = server_.FindWindow(process_.pid());
+  if (!window) {
+    throw std::runtime_error("the program's window did not appear; stderr: " +
+                             process_.Stderr());
+  }
+  window_ = *window;
+}
+
+Picture EmbeddedPicture() {
+  Bitmap bitmap = DecodeJpeg(RecordData(PictureRecord(), "picture"));
+  return {bitmap.width, bitmap.height, std::move(bitmap.argb)};
+}
+
+}  // namespace glider::e2e

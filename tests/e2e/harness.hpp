@@ -1,0 +1,113 @@
+// What the end-to-end tests drive the real program with: a private Xvfb started with
+// -displayfd, a window manager on it, the program itself, and a connection of the test's own that
+// observes windows from outside and moves the pointer with XTest. Everything started here is
+// stopped here, by its process id.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace glider::e2e {
+
+using namespace std::chrono_literals;
+
+// Waits for a condition, checking it every few milliseconds; false once the deadline passes.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 10s);
+
+class Process {
+ public:
+  // Starts argv with DISPLAY set (or unset when display is empty); stderr goes to a file.
+  Process(const std::vector<std::string>& argv, const std::string& display);
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // The exit status once it has ended (-signal when killed), or nothing by the deadline.
+  std::optional<int> WaitExit(std::chrono::milliseconds deadline = 10s);
+  bool Running();
+  void Signal(int signal);
+  std::string Stderr() const;
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  std::string stderrPath_;
+};
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+class XServer {
+ public:
+  explicit XServer(int width = 1280, int height = 800);
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  const std::string& name() const { return name_; }
+  ::Display* display() const { return display_; }
+  Window root() const { return DefaultRootWindow(display_); }
+  Atom atom(const char* name) const { return XInternAtom(display_, name, False); }
+  void Kill();  // as if the session ended: the server goes away at once
+
+  // Starts openbox and waits until it manages the screen.
+  void StartWindowManager();
+
+  // The top-level client window of the process named "Form1", once it is mapped.
+  std::optional<Window> FindWindow(pid_t pid, std::chrono::milliseconds deadline = 10s);
+  // The window's position on the root and its size.
+  Rect Geometry(Window window);
+  // The window that stands for it among the root's children: its frame, or itself.
+  Window TopLevel(Window window);
+  std::vector<Atom> AtomsOf(Window window, const char* property);
+  std::string Text(Window window, const char* property);
+
+  // The pointer and its buttons, through XTest.
+  void MovePointer(int x, int y);
+  void Button(unsigned button, bool press);
+  void Click(int x, int y);
+
+  void SendDeleteWindow(Window window);
+
+ private:
+  pid_t serverPid_ = -1;
+  std::optional<Process> windowManager_;
+  std::string name_;
+  ::Display* display_ = nullptr;
+};
+
+// The program under test, started on a server, with its window found.
+class Glider {
+ public:
+  explicit Glider(XServer& server);
+  Process& process() { return process_; }
+  Window window() const { return window_; }
+  Rect Geometry() { return server_.Geometry(window_); }
+
+ private:
+  XServer& server_;
+  Process process_;
+  Window window_ = 0;
+};
+
+// The program's own picture, decoded.
+struct Picture {
+  int width;
+  int height;
+  std::vector<std::uint32_t> argb;
+};
+Picture EmbeddedPicture();
+
+}  // namespace glider::e2e
