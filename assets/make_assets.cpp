@@ -35,7 +35,8 @@ Rgb Mix(Rgb a, Rgb b, double t) {
 
 // Smooth value noise on a lattice hashed from the coordinates.
 double Lattice(int x, int y, std::uint32_t seed) {
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393U + static_cast<std::uint32_t>(y) * 668265263U + seed * 2246822519U;
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393U +
+                    static_cast<std::uint32_t>(y) * 668265263U + seed * 2246822519U;
   h = (h ^ (h >> 13U)) * 1274126177U;
   return static_cast<double>((h ^ (h >> 16U)) & 0xFFFFU) / 65535.0;
 }
@@ -47,7 +48,8 @@ double Noise(double x, double y, std::uint32_t seed) {
   const double fy = y - iy;
   const double sx = fx * fx * (3 - 2 * fx);
   const double sy = fy * fy * (3 - 2 * fy);
-  const double top = Lattice(ix, iy, seed) + (Lattice(ix + 1, iy, seed) - Lattice(ix, iy, seed)) * sx;
+  const double top =
+      Lattice(ix, iy, seed) + (Lattice(ix + 1, iy, seed) - Lattice(ix, iy, seed)) * sx;
   const double bottom =
       Lattice(ix, iy + 1, seed) + (Lattice(ix + 1, iy + 1, seed) - Lattice(ix, iy + 1, seed)) * sx;
   return top + (bottom - top) * sy;
@@ -71,12 +73,13 @@ double Ridge(double x, double base, double height, double scale, std::uint32_t s
 }
 
 bool InsideTriangle(double px, double py, std::array<double, 6> t) {
-  auto side = [&](int a, int b) {
-    return (t[b * 2] - t[a * 2]) * (py - t[a * 2 + 1]) - (t[b * 2 + 1] - t[a * 2 + 1]) * (px - t[a * 2]);
+  auto side = [&](std::size_t a, std::size_t b) {
+    return (t[b * 2] - t[a * 2]) * (py - t[a * 2 + 1]) -
+           (t[b * 2 + 1] - t[a * 2 + 1]) * (px - t[a * 2]);
   };
-  const double d1 = side(0, 1);
-  const double d2 = side(1, 2);
-  const double d3 = side(2, 0);
+  const double d1 = side(0U, 1U);
+  const double d2 = side(1U, 2U);
+  const double d3 = side(2U, 0U);
   return (d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0);
 }
 
@@ -117,7 +120,8 @@ Rgb PicturePixel(int px, int py) {
 
   // Clouds: stretched noise, lit from below by the sun.
   const double cloud = Fractal(x / 160, y / 38, 7, 5);
-  const double cover = std::clamp((cloud - 0.52) * 4, 0.0, 1.0) * std::clamp((300 - y) / 120, 0.0, 1.0);
+  const double cover =
+      std::clamp((cloud - 0.52) * 4, 0.0, 1.0) * std::clamp((300 - y) / 120, 0.0, 1.0);
   sky = Mix(sky, Mix(Rgb{120, 70, 110}, Rgb{255, 180, 150}, y / 300), cover * 0.8);
 
   // A few stars high up.
@@ -130,9 +134,11 @@ Rgb PicturePixel(int px, int py) {
     // Water: the sky mirrored, with ripples.
     const double depth = (y - horizon) / (kHeight - horizon);
     const double ripple = Fractal(x / 60, y * y / 900, 21, 4);
-    const int mirrorY = std::clamp(static_cast<int>(2 * horizon - y + (ripple - 0.5) * 40), 0, kHeight - 1);
+    const int mirrorY =
+        std::clamp(static_cast<int>(2 * horizon - y + (ripple - 0.5) * 40), 0, kHeight - 1);
     Rgb mirrored = Mix(zenith, low, static_cast<double>(mirrorY) / horizon);
-    const double sunPath = std::exp(-std::abs(x - sunX) / (30 + 80 * depth)) * (ripple > 0.48 ? 1 : 0.35);
+    const double sunPath =
+        std::exp(-std::abs(x - sunX) / (30 + 80 * depth)) * (ripple > 0.48 ? 1 : 0.35);
     mirrored = Mix(mirrored, Rgb{255, 220, 160}, sunPath);
     color = Mix(mirrored, Rgb{14, 20, 50}, 0.35 + 0.5 * depth);
   }
@@ -152,7 +158,8 @@ Rgb PicturePixel(int px, int py) {
     const double bottom = horizon + (ridge.base - horizon) * 0.2 + 40;
     if (y >= top && y <= std::max(bottom, top)) {
       const double texture = Fractal(x / 18, y / 18, ridge.seed + 40, 4);
-      color = Mix(ridge.tone, Rgb{ridge.tone.r * 0.6, ridge.tone.g * 0.6, ridge.tone.b * 0.7}, texture);
+      color =
+          Mix(ridge.tone, Rgb{ridge.tone.r * 0.6, ridge.tone.g * 0.6, ridge.tone.b * 0.7}, texture);
       // The rim facing the sun catches its light.
       color = Mix(color, Rgb{255, 160, 110}, 0.5 * std::exp(-(y - top) / 3));
     }
@@ -226,10 +233,22 @@ void WriteJpeg(const std::string& path, std::vector<unsigned char>& rgb) {
 
 // The 16 VGA colours, in their usual order.
 constexpr std::array<std::array<std::uint8_t, 3>, 16> kPalette = {{
-    {0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0},
-    {0, 0, 128}, {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-    {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
-    {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+    {0, 0, 0},
+    {128, 0, 0},
+    {0, 128, 0},
+    {128, 128, 0},
+    {0, 0, 128},
+    {128, 0, 128},
+    {0, 128, 128},
+    {192, 192, 192},
+    {128, 128, 128},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {0, 0, 255},
+    {255, 0, 255},
+    {0, 255, 255},
+    {255, 255, 255},
 }};
 
 // Palette index of each icon pixel, or -1 for transparent.
@@ -309,8 +328,9 @@ std::vector<std::uint8_t> DrawIcon() {
         mask |= 0x80000000U >> static_cast<unsigned>(x);
       }
     }
-    out.insert(out.end(), {static_cast<std::uint8_t>(mask >> 24U), static_cast<std::uint8_t>(mask >> 16U),
-                           static_cast<std::uint8_t>(mask >> 8U), static_cast<std::uint8_t>(mask)});
+    out.insert(out.end(),
+               {static_cast<std::uint8_t>(mask >> 24U), static_cast<std::uint8_t>(mask >> 16U),
+                static_cast<std::uint8_t>(mask >> 8U), static_cast<std::uint8_t>(mask)});
   }
   return out;
 }

@@ -8,10 +8,11 @@ scripts/install-deps.sh --test
 jobs=$(nproc)
 
 for build in release asan; do
+  flags=(-DGLIDER_TESTS=ON -DGLIDER_X11=ON)
   if [[ $build == release ]]; then
-    flags=(-DCMAKE_BUILD_TYPE=Release)
+    flags+=(-DCMAKE_BUILD_TYPE=Release -DGLIDER_SANITIZE=OFF)
   else
-    flags=(-DCMAKE_BUILD_TYPE=Debug -DGLIDER_SANITIZE=ON)
+    flags+=(-DCMAKE_BUILD_TYPE=Debug -DGLIDER_SANITIZE=ON)
   fi
   echo "== $build build"
   cmake -S . -B "build/$build" "${flags[@]}" >/dev/null

@@ -18,10 +18,13 @@ std::uint64_t Scramble(std::uint64_t z) {
 
 void ClockRandom::Randomize() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  MixIn(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+  MixIn(static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
 }
 
-void ClockRandom::MixIn(std::uint64_t clock) { state_ = Scramble(state_ ^ clock) + kGoldenGamma; }
+void ClockRandom::MixIn(std::uint64_t clock) {
+  state_ = Scramble(state_ ^ clock) + kGoldenGamma;
+}
 
 float ClockRandom::Rnd() {
   state_ += kGoldenGamma;

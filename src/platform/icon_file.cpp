@@ -7,7 +7,9 @@
 namespace glider {
 namespace {
 
-[[noreturn]] void Fail(const char* fault) { throw RuntimeError(std::string("icon: ") + fault); }
+[[noreturn]] void Fail(const char* fault) {
+  throw RuntimeError(std::string("icon: ") + fault);
+}
 
 std::uint32_t Le(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t size) {
   if (at + size > bytes.size()) {
@@ -51,29 +53,32 @@ Bitmap ReadIcon(std::span<const std::uint8_t> file) {
   if (colours == 0 || colours > (1U << bits)) {
     colours = 1U << bits;
   }
+  // Rows are padded to whole 32-bit words.
+  const auto columns = static_cast<std::size_t>(width);
+  const auto rows = static_cast<std::size_t>(height);
   const std::size_t palette = header;
-  const std::size_t xorStride = ((width * bits + 31) / 32) * 4;
-  const std::size_t andStride = ((width + 31) / 32) * 4;
-  const std::size_t xorAt = palette + colours * 4;
-  const std::size_t andAt = xorAt + xorStride * height;
-  if (andAt + andStride * height > image.size()) {
+  const std::size_t xorStride = (columns * bits + 31) / 32 * 4;
+  const std::size_t andStride = (columns + 31) / 32 * 4;
+  const std::size_t xorAt = palette + std::size_t{colours} * 4;
+  const std::size_t andAt = xorAt + xorStride * rows;
+  if (andAt + andStride * rows > image.size()) {
     Fail("truncated");
   }
 
-  Bitmap out{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
-  for (int y = 0; y < height; ++y) {
-    const std::size_t row = static_cast<std::size_t>(height - 1 - y);  // stored bottom-up
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t bit = static_cast<std::uint32_t>(x) * bits;
+  Bitmap out{width, height, std::vector<std::uint32_t>(columns * rows)};
+  for (std::size_t y = 0; y < rows; ++y) {
+    const std::size_t row = rows - 1 - y;  // stored bottom-up
+    for (std::size_t x = 0; x < columns; ++x) {
+      const std::size_t bit = x * bits;
       const std::uint8_t byte = image[xorAt + row * xorStride + bit / 8];
       const std::uint32_t index = (byte >> (8 - bits - bit % 8)) & ((1U << bits) - 1);
       const bool transparent = ((image[andAt + row * andStride + x / 8] >> (7 - x % 8)) & 1U) != 0;
       std::uint32_t argb = 0;
       if (!transparent && index < colours) {
-        const std::size_t entry = palette + index * 4;  // blue, green, red, unused
+        const std::size_t entry = palette + std::size_t{index} * 4;  // blue, green, red, unused
         argb = 0xFF000000U | (image[entry + 2] << 16U) | (image[entry + 1] << 8U) | image[entry];
       }
-      out.argb[static_cast<std::size_t>(y) * width + x] = argb;
+      out.argb[y * columns + x] = argb;
     }
   }
   return out;

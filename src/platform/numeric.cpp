@@ -28,7 +28,7 @@ float CheckedStep(double a, double b, Operation operation) {
   volatile double x = a;
   volatile double y = b;
   std::feclearexcept(kErrorFlags);
-  volatile float result = static_cast<float>(operation(x, y));
+  volatile auto result = static_cast<float>(operation(x, y));
   if (const int raised = std::fetestexcept(kErrorFlags); raised != 0) {
     RaiseFloatingPointError(raised);
   }
@@ -59,7 +59,9 @@ float ToSingle(double value) {
   return CheckedStep(value, 0.0, [](double x, double /*unused*/) { return x; });
 }
 
-float Int(float value) { return std::floor(value); }
+float Int(float value) {
+  return std::floor(value);
+}
 
 std::int16_t Sgn(float value) {
   if (std::isnan(value)) {

@@ -41,7 +41,9 @@ std::int16_t Form1::RandomDirection() {
   return v == 0.0F ? 1 : -1;
 }
 
-void Form1::Image1_DblClick() { ui_.Unload(); }
+void Form1::Image1_DblClick() {
+  ui_.Unload();
+}
 
 // Every close goes ahead: the request made here while the unload is under way does nothing.
 void Form1::Form_QueryUnload(std::int16_t& /*Cancel*/, std::int16_t /*UnloadMode*/) {

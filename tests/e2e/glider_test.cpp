@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>
-#include <signal.h>
+#include <csignal>
 
 #include <algorithm>
 #include <cstdlib>
@@ -52,8 +52,11 @@ TEST_F(Desktop, AppearsBorderlessCentredAboveAndOffTheTaskBar) {
   const int dy = std::abs(r.y - (kScreenHeight - kPictureHeight) / 2);
   EXPECT_LE(dx, 60);
   EXPECT_LE(std::abs(dx - dy), 1);
-  // No frame: what stands among the root's children is exactly the picture.
+  // No frame: what stands among the root's children is exactly the picture. Both are read with
+  // the server held, so that no move falls between the two.
+  XGrabServer(server.display());
   EXPECT_EQ(server.Geometry(server.TopLevel(glider.window())), glider.Geometry());
+  XUngrabServer(server.display());
   const std::vector<Atom> state = server.AtomsOf(glider.window(), "_NET_WM_STATE");
   for (const char* wanted : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR"}) {
     EXPECT_NE(std::find(state.begin(), state.end(), server.atom(wanted)), state.end()) << wanted;
@@ -63,8 +66,8 @@ TEST_F(Desktop, AppearsBorderlessCentredAboveAndOffTheTaskBar) {
 TEST_F(Desktop, ShowsThePictureOneToOne) {
   Glider glider(server);
   const Picture picture = EmbeddedPicture();
-  XImage* image = XGetImage(server.display(), glider.window(), 0, 0, kPictureWidth,
-                            kPictureHeight, AllPlanes, ZPixmap);
+  XImage* image = XGetImage(server.display(), glider.window(), 0, 0, kPictureWidth, kPictureHeight,
+                            AllPlanes, ZPixmap);
   ASSERT_NE(image, nullptr);
   int wrong = 0;
   for (int y = 0; y < kPictureHeight; ++y) {
@@ -126,10 +129,10 @@ TEST_F(SmallDesktop, BouncesInsideTheBandWithOnePixelOvershoot) {
   Glider glider(server);
   const std::vector<Rect> moves = WatchMoves(server, glider.window(), 400);
   ASSERT_EQ(moves.size(), 400U);
-  const auto [minX, maxX] = std::minmax_element(moves.begin(), moves.end(),
-                                                [](Rect a, Rect b) { return a.x < b.x; });
-  const auto [minY, maxY] = std::minmax_element(moves.begin(), moves.end(),
-                                                [](Rect a, Rect b) { return a.y < b.y; });
+  const auto [minX, maxX] =
+      std::minmax_element(moves.begin(), moves.end(), [](Rect a, Rect b) { return a.x < b.x; });
+  const auto [minY, maxY] =
+      std::minmax_element(moves.begin(), moves.end(), [](Rect a, Rect b) { return a.y < b.y; });
   EXPECT_EQ(minX->x, -1);
   EXPECT_EQ(maxX->x, 37);
   EXPECT_EQ(minY->y, -1);

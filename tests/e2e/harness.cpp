@@ -5,9 +5,9 @@
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <cstdlib>
 #include <fstream>
@@ -60,6 +60,7 @@ std::string TempPath(const char* what) {
     dup2(passFd, 3);
   }
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& arg : argv) {
     args.push_back(const_cast<char*>(arg.c_str()));
   }
@@ -132,7 +133,9 @@ namespace {
 
 // Windows of other clients come and go while the tests look at them: an error about one is no
 // failure of the test's own.
-int IgnoreXError(::Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
+int IgnoreXError(::Display* /*display*/, XErrorEvent* /*error*/) {
+  return 0;
+}
 
 }  // namespace
 
@@ -351,10 +354,14 @@ void XServer::Button(unsigned button, bool press) {
   XSync(display_, False);
 }
 
+// At a person's pace: the server carries out each event the given time after the one before.
 void XServer::Click(int x, int y) {
+  constexpr unsigned long kHeldMs = 30;
+  constexpr unsigned long kBetweenMs = 60;
   MovePointer(x, y);
-  Button(1, true);
-  Button(1, false);
+  XTestFakeButtonEvent(display_, 1, True, kBetweenMs);
+  XTestFakeButtonEvent(display_, 1, False, kHeldMs);
+  XSync(display_, False);
 }
 
 void XServer::SendDeleteWindow(Window window) {
@@ -369,12 +376,10 @@ void XServer::SendDeleteWindow(Window window) {
   XSync(display_, False);
 }
 
-Glider::Glider(XServer& server)
-    : server_(server), process_({GLIDER_BINARY}, server.name()) {
+Glider::Glider(XServer& server) : server_(server), process_({GLIDER_BINARY}, server.name()) {
   const auto window = server_.FindWindow(process_.pid());
   if (!window) {
-    throw std::runtime_error("the program's window did not appear; stderr: " +
-                             process_.Stderr());
+    throw std::runtime_error("the program's window did not appear; stderr: " + process_.Stderr());
   }
   window_ = *window;
 }

@@ -7,7 +7,6 @@
 namespace glider::test {
 namespace {
 
-
 using CloseTest = FormTest;
 
 TEST_F(CloseTest, DoubleClickUnloadsOnceAndTheNestedRequestDoesNothing) {

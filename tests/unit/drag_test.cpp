@@ -27,7 +27,7 @@ TEST_F(DragTest, MoveReadsBothTargetsBeforeTestingEitherAxis) {
   ui.TakeLog();
   MoveTo(135, 88);
   const std::vector<std::string> expected = {
-      "get Form1.Left",   "get Form1.Top",    "get Screen.Width",    "get Form1.Width",
+      "get Form1.Left",      "get Form1.Top",     "get Screen.Width", "get Form1.Width",
       "let Form1.Left 1575", "get Screen.Height", "get Form1.Height", "let Form1.Top 720"};
   EXPECT_EQ(ui.log, expected);
   EXPECT_EQ(R().NewLeft, Px(105));

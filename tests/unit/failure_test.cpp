@@ -25,7 +25,8 @@ TEST_F(FailureTest, FailingToolkitOperationsRaiseTheRunTimeError) {
       {"get Screen.Width", [](FailureTest& t) { t.Tick(); }},
       {"let Form1.Top", [](FailureTest& t) { t.Tick(); }},
       {"get Form1.Top", [](FailureTest& t) { t.Press(10, 10); }},
-      {"let Form1.Left", [](FailureTest& t) {
+      {"let Form1.Left",
+       [](FailureTest& t) {
          t.Press(150, 150);
          t.MoveTo(160, 150);
        }},

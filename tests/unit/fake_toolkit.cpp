@@ -124,6 +124,8 @@ float FakeToolkit::Rnd() {
   return r;
 }
 
-std::vector<std::string> FakeToolkit::TakeLog() { return std::exchange(log, {}); }
+std::vector<std::string> FakeToolkit::TakeLog() {
+  return std::exchange(log, {});
+}
 
 }  // namespace glider::test

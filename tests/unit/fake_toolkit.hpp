@@ -33,11 +33,11 @@ class FakeToolkit final : public Toolkit, public RandomSource {
   static constexpr WindowHandle kHandle = 0x2a00001;
 
   FakeWorld world;
-  std::deque<float> draws;         // fed to Rnd first; once empty, Rnd draws real numbers
+  std::deque<float> draws;  // fed to Rnd first; once empty, Rnd draws real numbers
   std::int32_t setWindowPosResult = 1;
-  std::string failOn;              // the operation whose log entry starts so raises RuntimeError
+  std::string failOn;  // the operation whose log entry starts so raises RuntimeError
   std::vector<std::string> log;
-  FormEvents* form = nullptr;      // receives QueryUnload
+  FormEvents* form = nullptr;  // receives QueryUnload
   int destroyed = 0;
 
   float Get(Property property) override;

@@ -12,7 +12,9 @@ namespace glider::test {
 inline constexpr float kPlus = 0.0F;
 inline constexpr float kMinus = 0.5F;
 
-constexpr float Px(float pixels) { return pixels * kTwips; }
+constexpr float Px(float pixels) {
+  return pixels * kTwips;
+}
 
 class FormTest : public ::testing::Test {
  public:

@@ -32,8 +32,8 @@ TEST_F(LoadTest, SizesToThePictureBeforeTopMostAndDrawsDirectionsLast) {
   EXPECT_EQ(R().Dragging, 0);
   EXPECT_EQ(R().StepX, 15.0F);
   EXPECT_EQ(R().StepY, -15.0F);
-  for (const float single : {R().DragStartLeft, R().DragStartTop, R().GrabX, R().GrabY,
-                             R().NewLeft, R().NewTop}) {
+  for (const float single :
+       {R().DragStartLeft, R().DragStartTop, R().GrabX, R().GrabY, R().NewLeft, R().NewTop}) {
     EXPECT_EQ(single, 0.0F);
   }
 }

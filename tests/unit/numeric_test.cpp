@@ -37,9 +37,9 @@ TEST(Numeric, IntRoundsTowardsMinusInfinityAndSgnGivesTheSign) {
     float value, integer;
     std::int16_t sign;
   };
-  for (const Row& row : {Row{0.0F, 0.0F, 0}, Row{-0.0F, 0.0F, 0}, Row{1.999F, 1.0F, 1},
-                         Row{-0.5F, -1.0F, -1}, Row{-FLT_MAX, -FLT_MAX, -1},
-                         Row{FLT_MIN, 0.0F, 1}}) {
+  for (const Row& row :
+       {Row{0.0F, 0.0F, 0}, Row{-0.0F, 0.0F, 0}, Row{1.999F, 1.0F, 1}, Row{-0.5F, -1.0F, -1},
+        Row{-FLT_MAX, -FLT_MAX, -1}, Row{FLT_MIN, 0.0F, 1}}) {
     EXPECT_EQ(Int(row.value), row.integer) << row.value;
     EXPECT_EQ(Sgn(row.value), row.sign) << row.value;
   }

@@ -17,10 +17,9 @@ TEST_F(TickTest, GlideReadsBothAxesThenWritesLeftBeforeTop) {
   LoadAt(10, 20, kPlus, kMinus);
   Tick();
   const std::vector<std::string> expected = {
-      "get Screen.Width",  "get Form1.Width",  "get Form1.Left",
-      "get Screen.Height", "get Form1.Height", "get Form1.Top",
-      "get Form1.Left",    "let Form1.Left 165", "get Form1.Top",
-      "let Form1.Top 285",
+      "get Screen.Width", "get Form1.Width",   "get Form1.Left", "get Screen.Height",
+      "get Form1.Height", "get Form1.Top",     "get Form1.Left", "let Form1.Left 165",
+      "get Form1.Top",    "let Form1.Top 285",
   };
   EXPECT_EQ(ui.log, expected);
 }
@@ -59,16 +58,25 @@ INSTANTIATE_TEST_SUITE_P(
     Axes, GlideEdges,
     ::testing::Values(
         EdgeCase{"LeftEdgeShowsOnePixelBeyondForOneTick", false, 2, kMinus, {1, 0, -1, 0, 1, 2}},
-        EdgeCase{"RightEdge", false, kBandRight - 1, kPlus,
+        EdgeCase{"RightEdge",
+                 false,
+                 kBandRight - 1,
+                 kPlus,
                  {kBandRight, kBandRight + 1, kBandRight, kBandRight - 1}},
         EdgeCase{"TopEdge", true, 1, kMinus, {0, -1, 0, 1}},
-        EdgeCase{"BottomEdge", true, kBandBottom, kPlus,
+        EdgeCase{"BottomEdge",
+                 true,
+                 kBandBottom,
+                 kPlus,
                  {kBandBottom + 1, kBandBottom, kBandBottom - 1}},
         EdgeCase{"WiderThanTheScreenAlternates", false, 0, kPlus, {-1, 0, -1, 0}, 1100},
         EdgeCase{"TallerThanTheScreenAlternates", true, 5, kPlus, {4, 5, 4, 5}, 800},
-        EdgeCase{"FarOutsideAfterTheScreenShrankAlternates", false, 400, kPlus,
-                 {399, 400, 399, 400}},
-        EdgeCase{"OnePixelOutsideComesBackAndGlidesOn", false, kBandRight + 1, kPlus,
+        EdgeCase{
+            "FarOutsideAfterTheScreenShrankAlternates", false, 400, kPlus, {399, 400, 399, 400}},
+        EdgeCase{"OnePixelOutsideComesBackAndGlidesOn",
+                 false,
+                 kBandRight + 1,
+                 kPlus,
                  {kBandRight, kBandRight - 1, kBandRight - 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -78,7 +86,7 @@ TEST_F(TickTest, SteeringReadsOnlyAndSetsStepsFromTheSignOfTheDisplacement) {
   ui.TakeLog();
 
   struct Row {
-    float left, top;    // where the drag has taken the window, pixels
+    float left, top;  // where the drag has taken the window, pixels
     float stepX, stepY;
   };
   for (const Row& row : {Row{103, 100, 15, 0}, Row{99, 40, -15, -15}, Row{100, 101, 0, 15}}) {

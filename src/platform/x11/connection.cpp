@@ -18,11 +18,13 @@ int OnXError(::Display* display, XErrorEvent* error) {
   }
   char text[256] = {};
   XGetErrorText(display, error->error_code, text, sizeof text);
-  Fatal("X error: " + std::string(text) + " (request " + std::to_string(error->request_code) +
-        "." + std::to_string(error->minor_code) + ")");
+  Fatal("X error: " + std::string(text) + " (request " + std::to_string(error->request_code) + "." +
+        std::to_string(error->minor_code) + ")");
 }
 
-int OnIoError(::Display* /*display*/) { Fatal("lost the connection to the X server"); }
+int OnIoError(::Display* /*display*/) {
+  Fatal("lost the connection to the X server");
+}
 
 }  // namespace
 

@@ -13,7 +13,9 @@ constexpr double kMinDpi = 24.0;
 constexpr double kMaxDpi = 960.0;
 
 // Strings are padded to a multiple of four bytes.
-std::size_t Padding(std::size_t length) { return (4 - length % 4) % 4; }
+std::size_t Padding(std::size_t length) {
+  return (4 - length % 4) % 4;
+}
 
 // XSETTINGS is written in the manager's byte order, named by its first byte.
 class Reader {

@@ -163,8 +163,8 @@ void X11Toolkit::OnMotion(const XMotionEvent& event) {
       return;
     }
   }
-  form_->Image1_MouseMove(ButtonsHeld(event.state), ShiftState(event.state),
-                          PointerX(event.x_root), PointerY(event.y_root));
+  form_->Image1_MouseMove(ButtonsHeld(event.state), ShiftState(event.state), PointerX(event.x_root),
+                          PointerY(event.y_root));
 }
 
 // Reports of where the window is. Once a window manager has reparented it, only its synthetic

@@ -35,12 +35,11 @@ FormWindow::FormWindow(Connection& connection, int width, int height, Pixmap pic
   XSetWindowAttributes attributes{};
   attributes.background_pixmap = picture;
   attributes.border_pixel = 0;
-  attributes.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                          StructureNotifyMask;
+  attributes.event_mask =
+      ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
   window_ = XCreateWindow(display, connection_.root(), 0, 0, static_cast<unsigned>(width),
                           static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
-                          CopyFromParent, CWBackPixmap | CWBorderPixel | CWEventMask,
-                          &attributes);
+                          CopyFromParent, CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
 
   XTextProperty title{};
   char name[] = "Form1";
@@ -70,8 +69,8 @@ FormWindow::FormWindow(Connection& connection, int width, int height, Pixmap pic
 
   const long motif[5] = {kMotifFunctions | kMotifDecorations,
                          kMotifFunctionMove | kMotifFunctionClose, 0, 0, 0};
-  XChangeProperty(display, window_, atoms.MOTIF_WM_HINTS, atoms.MOTIF_WM_HINTS, 32,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(motif), 5);
+  XChangeProperty(display, window_, atoms.MOTIF_WM_HINTS, atoms.MOTIF_WM_HINTS, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(motif), 5);
 
   // A utility window: tiling window managers float it instead of tiling it, none docks it or
   // reserves screen space for it, and it still stacks and takes input like a normal window.
@@ -91,7 +90,9 @@ FormWindow::FormWindow(Connection& connection, int width, int height, Pixmap pic
                   static_cast<int>(iconData.size()));
 }
 
-FormWindow::~FormWindow() { XDestroyWindow(connection_.display(), window_); }
+FormWindow::~FormWindow() {
+  XDestroyWindow(connection_.display(), window_);
+}
 
 // A fixed size keeps window managers from offering to resize it and tiling ones from tiling it;
 // static gravity makes the position asked for the picture's own, whatever frame a manager adds.
@@ -145,7 +146,9 @@ void FormWindow::Resize(int width, int height) {
                 static_cast<unsigned>(height));
 }
 
-void FormWindow::Move(int x, int y) { XMoveWindow(connection_.display(), window_, x, y); }
+void FormWindow::Move(int x, int y) {
+  XMoveWindow(connection_.display(), window_, x, y);
+}
 
 void FormWindow::Show(int x, int y) {
   SetSizeHints(x, y);

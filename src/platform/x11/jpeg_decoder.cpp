@@ -74,7 +74,8 @@ std::string Decode(jpeg_decompress_struct& cinfo, ErrorManager& errors,
   out.height = static_cast<int>(cinfo.output_height);
   out.argb.resize(static_cast<std::size_t>(out.width) * out.height);
   while (cinfo.output_scanline < cinfo.output_height) {
-    auto* row = reinterpret_cast<JSAMPROW>(&out.argb[static_cast<std::size_t>(cinfo.output_scanline) * out.width]);
+    auto* row = reinterpret_cast<JSAMPROW>(
+        &out.argb[static_cast<std::size_t>(cinfo.output_scanline) * out.width]);
     jpeg_read_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_decompress(&cinfo);

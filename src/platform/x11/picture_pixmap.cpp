@@ -41,7 +41,8 @@ Pixmap UploadPixmap(Connection& connection, Bitmap& picture) {
 
   // The common screen stores 0x00RRGGBB in 32 bits in our byte order: the picture is then
   // already in its format. Any other goes pixel by pixel.
-  const bool hostOrder = (image->byte_order == LSBFirst) == (std::endian::native == std::endian::little);
+  const bool hostOrder =
+      (image->byte_order == LSBFirst) == (std::endian::native == std::endian::little);
   const bool sameFormat = image->bits_per_pixel == 32 && hostOrder &&
                           visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
                           visual->blue_mask == 0xFF &&
@@ -63,8 +64,8 @@ Pixmap UploadPixmap(Connection& connection, Bitmap& picture) {
     }
   }
 
-  const Pixmap pixmap = XCreatePixmap(display, connection.root(), width, height,
-                                      static_cast<unsigned>(depth));
+  const Pixmap pixmap =
+      XCreatePixmap(display, connection.root(), width, height, static_cast<unsigned>(depth));
   GC gc = XCreateGC(display, pixmap, 0, nullptr);
   XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, width, height);
   XFreeGC(display, gc);

@@ -1,6 +1,6 @@
 #include "platform/x11/tick_clock.hpp"
 
-#include <time.h>
+#include <ctime>
 
 namespace glider::x11 {
 

@@ -1,8 +1,8 @@
 #include "platform/x11/x11_toolkit.hpp"
 
-#include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <cmath>
 #include <cstdio>
@@ -16,7 +16,9 @@
 
 namespace glider {
 
-std::unique_ptr<Backend> CreateBackend() { return std::make_unique<x11::X11Toolkit>(); }
+std::unique_ptr<Backend> CreateBackend() {
+  return std::make_unique<x11::X11Toolkit>();
+}
 
 void ReportRunTimeError(const std::string& message) {
   std::fprintf(stderr, "glider: %s\n", message.c_str());
@@ -181,7 +183,9 @@ float X11Toolkit::PointerY(int rootY) const {
                             top_);
 }
 
-WindowHandle X11Toolkit::hWnd() { return static_cast<WindowHandle>(window().id()); }
+WindowHandle X11Toolkit::hWnd() {
+  return static_cast<WindowHandle>(window().id());
+}
 
 std::int32_t X11Toolkit::SetWindowPos(WindowHandle handle, WindowHandle insertAfter,
                                       std::int32_t /*x*/, std::int32_t /*y*/, std::int32_t /*cx*/,
@@ -195,7 +199,9 @@ std::int32_t X11Toolkit::SetWindowPos(WindowHandle handle, WindowHandle insertAf
   return 1;
 }
 
-void X11Toolkit::Unload() { Close(UnloadMode::FormCode); }
+void X11Toolkit::Unload() {
+  Close(UnloadMode::FormCode);
+}
 
 void X11Toolkit::Close(UnloadMode mode) {
   if (form_ == nullptr || !unload_.Begin(*form_, mode)) {

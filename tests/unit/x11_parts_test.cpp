@@ -1,0 +1,116 @@
+// The X11 backend's pieces that need no server: double-clicks, Timer1's schedule and the
+// desktop's settings.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/x11/desktop_settings.hpp"
+#include "platform/x11/double_click.hpp"
+#include "platform/x11/tick_clock.hpp"
+
+namespace glider::x11 {
+namespace {
+
+TEST(DoubleClick, SecondPressWithinTimeAndDistanceOnlyAndNeverAThird) {
+  struct Press {
+    Time time;
+    int x, y;
+    bool other;  // another button
+    bool doubleClick;
+  };
+  const std::vector<std::vector<Press>> sequences = {
+      {{1000, 10, 10, false, false}, {1400, 15, 5, false, true}, {1500, 15, 5, false, false}},
+      {{1000, 10, 10, false, false}, {1401, 10, 10, false, false}, {1500, 10, 10, false, true}},
+      {{1000, 10, 10, false, false}, {1100, 16, 10, false, false}},
+      {{1000, 10, 10, false, false}, {1100, 10, 10, true, false}, {1200, 10, 10, false, false}},
+      {{0xFFFFFF00, 10, 10, false, false}, {0x20, 10, 10, false, true}},  // server time wraps
+  };
+  for (const auto& sequence : sequences) {
+    DoubleClick detector(400, 5);
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+      const Press& p = sequence[i];
+      if (p.other) {
+        detector.OtherPress();
+        continue;
+      }
+      EXPECT_EQ(detector.Press(p.time, p.x, p.y), p.doubleClick) << "press " << i;
+    }
+  }
+}
+
+TEST(TickClock, StaysOnItsGridAndMergesMissedTicks) {
+  constexpr std::int64_t kMs = 1'000'000;
+  TickClock clock(10 * kMs);
+  clock.Start(0);
+  EXPECT_FALSE(clock.Due(9 * kMs));
+  EXPECT_EQ(clock.Remaining(4 * kMs), 6 * kMs);
+  EXPECT_TRUE(clock.Due(10 * kMs));
+  clock.Advance(12 * kMs);  // delivered late: the next stays at 20
+  EXPECT_EQ(clock.Remaining(12 * kMs), 8 * kMs);
+  clock.Advance(95 * kMs);  // busy for most of 80 ms: one tick now, the next at 100
+  EXPECT_FALSE(clock.Due(99 * kMs));
+  EXPECT_TRUE(clock.Due(100 * kMs));
+}
+
+// An XSETTINGS blob in the given byte order: one string, one colour, then the integers.
+std::vector<std::uint8_t> XSettingsBlob(bool big,
+                                        const std::vector<std::pair<std::string, int>>& ints) {
+  std::vector<std::uint8_t> out;
+  const auto card = [&](std::uint32_t v, int size) {
+    for (int i = 0; i < size; ++i) {
+      const int shift = big ? (size - 1 - i) * 8 : i * 8;
+      out.push_back(static_cast<std::uint8_t>(v >> shift));
+    }
+  };
+  const auto name = [&](int type, const std::string& n) {
+    card(static_cast<std::uint32_t>(type), 1);
+    out.push_back(0);
+    card(static_cast<std::uint32_t>(n.size()), 2);
+    out.insert(out.end(), n.begin(), n.end());
+    out.resize(out.size() + (4 - n.size() % 4) % 4);
+    card(7, 4);  // last change
+  };
+  card(big ? 1 : 0, 1);
+  out.resize(4);
+  card(1, 4);  // serial
+  card(static_cast<std::uint32_t>(2 + ints.size()), 4);
+  name(1, "Net/ThemeName");
+  card(5, 4);
+  out.insert(out.end(), {'A', 'd', 'w', 'a', 'i', 0, 0, 0});
+  name(2, "Gtk/Colour");
+  card(0, 4);
+  card(0, 4);
+  for (const auto& [n, v] : ints) {
+    name(0, n);
+    card(static_cast<std::uint32_t>(v), 4);
+  }
+  return out;
+}
+
+TEST(DesktopSettings, ReadsXSettingsIntegersInEitherByteOrder) {
+  for (const bool big : {false, true}) {
+    const auto blob =
+        XSettingsBlob(big, {{"Net/DoubleClickTime", 250}, {"Net/DoubleClickDistance", 8}});
+    EXPECT_EQ(XSettingsInteger(blob, "Net/DoubleClickTime"), 250);
+    EXPECT_EQ(XSettingsInteger(blob, "Net/DoubleClickDistance"), 8);
+    EXPECT_EQ(XSettingsInteger(blob, "Net/ThemeName"), std::nullopt);
+    EXPECT_EQ(XSettingsInteger(blob, "Net/Missing"), std::nullopt);
+    for (std::size_t cut = 0; cut < blob.size(); ++cut) {  // truncated: never read past the end
+      const std::span<const std::uint8_t> part(blob.data(), cut);
+      EXPECT_NE(XSettingsInteger(part, "Net/DoubleClickDistance"), 8) << cut;
+    }
+  }
+}
+
+TEST(DesktopSettings, DpiComesFromXftDpiWhenSensible) {
+  EXPECT_EQ(DpiFromResources("Xft.dpi:\t144\nXft.antialias:\t1\n"), 144.0);
+  EXPECT_EQ(DpiFromResources("*dpi: 120\n"), 120.0);
+  EXPECT_EQ(DpiFromResources("Xft.antialias: 1\n"), std::nullopt);
+  EXPECT_EQ(DpiFromResources("Xft.dpi: 0\n"), std::nullopt);
+  EXPECT_EQ(DpiFromResources("Xft.dpi: lots\n"), std::nullopt);
+  EXPECT_EQ(DpiFromResources(nullptr), std::nullopt);
+}
+
+}  // namespace
+}  // namespace glider::x11
