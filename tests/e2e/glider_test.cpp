@@ -32,6 +32,28 @@ class Desktop : public ::testing::Test {
     });
   }
 
+  // Waits until the window has stopped: a press takes its time to reach the program when the
+  // window manager sees it first.
+  bool WaitStopped(Glider& glider) {
+    return WaitFor([&] { return StaysStill(glider, 60ms); });
+  }
+
+  struct Point {
+    int x, y;
+  };
+  // Presses the left button over the window, about (x, y) from its corner, and waits until it
+  // holds still. Returns the point of the picture that was grabbed: the window may have moved on
+  // a little before the press reached it.
+  Point Grab(Glider& glider, int x, int y) {
+    const Rect before = glider.Geometry();
+    const Point pointer{before.x + x, before.y + y};
+    server.MovePointer(pointer.x, pointer.y);
+    server.Button(1, true);
+    EXPECT_TRUE(WaitStopped(glider));
+    const Rect held = glider.Geometry();
+    return {pointer.x - held.x, pointer.y - held.y};
+  }
+
   // Holds for a while and says whether the window stayed where it was meanwhile.
   bool StaysStill(Glider& glider, std::chrono::milliseconds time = 400ms) {
     const Rect before = glider.Geometry();
@@ -141,14 +163,9 @@ TEST_F(SmallDesktop, BouncesInsideTheBandWithOnePixelOvershoot) {
 
 TEST_F(Desktop, DragFollowsThePointerAndStopsStrictlyInsideTheScreen) {
   Glider glider(server);
-  const Rect r = glider.Geometry();
-  const int grabX = 100;
-  const int grabY = 80;
-  server.MovePointer(r.x + grabX, r.y + grabY);
-  server.Button(1, true);
-  ASSERT_TRUE(StaysStill(glider, 100ms));
-  // Where the window goes when the grabbed point is brought to the pointer at (x, y).
-  const auto dragTo = [&](int left, int top) { server.MovePointer(left + grabX, top + grabY); };
+  const Point grab = Grab(glider, 100, 80);
+  // Brings the grabbed point to where the window's corner is then to be at (left, top).
+  const auto dragTo = [&](int left, int top) { server.MovePointer(left + grab.x, top + grab.y); };
   const int maxLeft = kScreenWidth - kPictureWidth;
   const int maxTop = kScreenHeight - kPictureHeight;
 
@@ -175,13 +192,10 @@ TEST_F(Desktop, DragFollowsThePointerAndStopsStrictlyInsideTheScreen) {
 
 TEST_F(Desktop, ThrownItGlidesTheDragsWayAndAnAxisWithoutDragStaysStill) {
   Glider glider(server);
-  Rect r = glider.Geometry();
-  server.MovePointer(r.x + 50, r.y + 50);
-  server.Button(1, true);
-  ASSERT_TRUE(StaysStill(glider, 100ms));
-  r = glider.Geometry();
+  const Point grab = Grab(glider, 50, 50);
+  const Rect r = glider.Geometry();
   for (int i = 1; i <= 10; ++i) {
-    server.MovePointer(r.x + 50 - 3 * i, r.y + 50);  // to the left only
+    server.MovePointer(r.x + grab.x - 3 * i, r.y + grab.y);  // to the left only
   }
   ASSERT_TRUE(WaitAt(glider, r.x - 30, r.y));
   ASSERT_TRUE(StaysStill(glider, 100ms));  // the ticks see where the drag ended
@@ -192,10 +206,7 @@ TEST_F(Desktop, ThrownItGlidesTheDragsWayAndAnAxisWithoutDragStaysStill) {
 
 TEST_F(Desktop, StillClickStopsIt) {
   Glider glider(server);
-  const Rect r = glider.Geometry();
-  server.MovePointer(r.x + 200, r.y + 200);
-  server.Button(1, true);
-  ASSERT_TRUE(StaysStill(glider, 100ms));
+  Grab(glider, 200, 200);
   server.Button(1, false);
   EXPECT_TRUE(StaysStill(glider));
 }
