@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "harness.hpp"
 
@@ -159,6 +160,30 @@ TEST_F(SmallDesktop, BouncesInsideTheBandWithOnePixelOvershoot) {
   EXPECT_EQ(maxX->x, 37);
   EXPECT_EQ(minY->y, -1);
   EXPECT_EQ(maxY->y, 33);
+}
+
+class TinyDesktop : public Desktop {
+ public:
+  TinyDesktop() : Desktop(640, 480) {}
+};
+
+TEST_F(TinyDesktop, PictureLargerThanTheScreenKeepsItsSizeAndAlternates) {
+  Glider glider(server);
+  const std::vector<Rect> moves = WatchMoves(server, glider.window(), 40);
+  ASSERT_EQ(moves.size(), 40U);
+  std::set<int> xs;
+  std::set<int> ys;
+  for (const Rect& move : moves) {
+    EXPECT_EQ(move.width, kPictureWidth);
+    EXPECT_EQ(move.height, kPictureHeight);
+    xs.insert(move.x);
+    ys.insert(move.y);
+  }
+  // Outside its band at every position, it turns on every tick: two places one pixel apart.
+  EXPECT_EQ(xs.size(), 2U);
+  EXPECT_EQ(ys.size(), 2U);
+  EXPECT_EQ(*xs.rbegin() - *xs.begin(), 1);
+  EXPECT_EQ(*ys.rbegin() - *ys.begin(), 1);
 }
 
 TEST_F(Desktop, DragFollowsThePointerAndStopsStrictlyInsideTheScreen) {
