@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # The test command: installs what the tests need, builds glider twice (optimised, and a debug
 # build under AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test in both.
+# With --long, it runs the soak instead: ten minutes of gliding (GLIDER_SOAK_SECONDS to change).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+selection=(-LE soak)
+if [[ "${1:-}" == "--long" ]]; then
+  selection=(-L soak --verbose)
+fi
 
 scripts/install-deps.sh --test
 jobs=$(nproc)
@@ -18,5 +24,5 @@ for build in release asan; do
   cmake -S . -B "build/$build" "${flags[@]}" >/dev/null
   cmake --build "build/$build" -j "$jobs"
   echo "== $build tests"
-  ctest --test-dir "build/$build" --output-on-failure -j "$jobs"
+  ctest --test-dir "build/$build" --output-on-failure -j "$jobs" "${selection[@]}"
 done

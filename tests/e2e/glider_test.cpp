@@ -1,4 +1,4 @@
-// The real program in a private Xvfb under openbox, driven with XTest and watched from outside.
+// The real program on a quiet desktop: how it looks, glides, follows a drag and closes.
 // GoogleTest comes before the X headers, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
@@ -9,60 +9,10 @@
 #include <cstdlib>
 #include <set>
 
-#include "harness.hpp"
+#include "desktop_fixture.hpp"
 
 namespace glider::e2e {
 namespace {
-
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 800;
-constexpr int kPictureWidth = 764;
-constexpr int kPictureHeight = 568;
-
-class Desktop : public ::testing::Test {
- public:
-  explicit Desktop(int width = kScreenWidth, int height = kScreenHeight) : server(width, height) {
-    server.StartWindowManager();
-  }
-
-  // Waits until the window stands at (x, y).
-  bool WaitAt(Glider& glider, int x, int y) {
-    return WaitFor([&] {
-      const Rect r = glider.Geometry();
-      return r.x == x && r.y == y;
-    });
-  }
-
-  // Waits until the window has stopped: a press takes its time to reach the program when the
-  // window manager sees it first.
-  bool WaitStopped(Glider& glider) {
-    return WaitFor([&] { return StaysStill(glider, 60ms); });
-  }
-
-  struct Point {
-    int x, y;
-  };
-  // Presses the left button over the window, about (x, y) from its corner, and waits until it
-  // holds still. Returns the point of the picture that was grabbed: the window may have moved on
-  // a little before the press reached it.
-  Point Grab(Glider& glider, int x, int y) {
-    const Rect before = glider.Geometry();
-    const Point pointer{before.x + x, before.y + y};
-    server.MovePointer(pointer.x, pointer.y);
-    server.Button(1, true);
-    EXPECT_TRUE(WaitStopped(glider));
-    const Rect held = glider.Geometry();
-    return {pointer.x - held.x, pointer.y - held.y};
-  }
-
-  // Holds for a while and says whether the window stayed where it was meanwhile.
-  bool StaysStill(Glider& glider, std::chrono::milliseconds time = 400ms) {
-    const Rect before = glider.Geometry();
-    return !WaitFor([&] { return glider.Geometry() != before; }, time);
-  }
-
-  XServer server;
-};
 
 TEST_F(Desktop, AppearsBorderlessCentredAboveAndOffTheTaskBar) {
   Glider glider(server);
@@ -103,28 +53,6 @@ TEST_F(Desktop, ShowsThePictureOneToOne) {
   EXPECT_EQ(wrong, 0);
 }
 
-// Every move the server carries out, as the window's top-level window reports it.
-std::vector<Rect> WatchMoves(XServer& server, Window window, std::size_t count) {
-  Window top = server.TopLevel(window);
-  XSelectInput(server.display(), top, StructureNotifyMask);
-  std::vector<Rect> moves;
-  WaitFor(
-      [&] {
-        while (XPending(server.display()) > 0) {
-          XEvent event;
-          XNextEvent(server.display(), &event);
-          if (event.type == ConfigureNotify && event.xconfigure.window == top) {
-            moves.push_back({event.xconfigure.x, event.xconfigure.y, event.xconfigure.width,
-                             event.xconfigure.height});
-          }
-        }
-        return moves.size() >= count;
-      },
-      20s);
-  XSelectInput(server.display(), top, NoEventMask);
-  return moves;
-}
-
 TEST_F(Desktop, GlidesDiagonallyOnePixelAtATime) {
   Glider glider(server);
   const std::vector<Rect> moves = WatchMoves(server, glider.window(), 200);
@@ -156,10 +84,13 @@ TEST_F(SmallDesktop, BouncesInsideTheBandWithOnePixelOvershoot) {
       std::minmax_element(moves.begin(), moves.end(), [](Rect a, Rect b) { return a.x < b.x; });
   const auto [minY, maxY] =
       std::minmax_element(moves.begin(), moves.end(), [](Rect a, Rect b) { return a.y < b.y; });
-  EXPECT_EQ(minX->x, -1);
-  EXPECT_EQ(maxX->x, 37);
-  EXPECT_EQ(minY->y, -1);
-  EXPECT_EQ(maxY->y, 33);
+  // icewm keeps windows on the screen: the pixel beyond each edge is not shown there, yet the
+  // window turns back all the same.
+  const int overshoot = KeepsWindowsOnScreen() ? 0 : 1;
+  EXPECT_EQ(minX->x, -overshoot);
+  EXPECT_EQ(maxX->x, 36 + overshoot);
+  EXPECT_EQ(minY->y, -overshoot);
+  EXPECT_EQ(maxY->y, 32 + overshoot);
 }
 
 class TinyDesktop : public Desktop {
@@ -169,6 +100,11 @@ class TinyDesktop : public Desktop {
 
 TEST_F(TinyDesktop, PictureLargerThanTheScreenKeepsItsSizeAndAlternates) {
   Glider glider(server);
+  EXPECT_EQ(glider.Geometry().width, kPictureWidth);
+  EXPECT_EQ(glider.Geometry().height, kPictureHeight);
+  if (KeepsWindowsOnScreen()) {
+    GTEST_SKIP() << wm << " does not let a window stand where it would stick out of the screen";
+  }
   const std::vector<Rect> moves = WatchMoves(server, glider.window(), 40);
   ASSERT_EQ(moves.size(), 40U);
   std::set<int> xs;

@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -45,7 +46,10 @@ std::string TempPath(const char* what) {
 
 // The child's side of Process: the pipe for -displayfd becomes descriptor 3.
 [[noreturn]] void Exec(const std::vector<std::string>& argv, const std::string& display,
-                       const std::string& stderrPath, int passFd) {
+                       const std::string& home, const std::string& stderrPath, int passFd) {
+  if (!home.empty()) {
+    setenv("HOME", home.c_str(), 1);
+  }
   if (display.empty()) {
     unsetenv("DISPLAY");
   } else {
@@ -70,22 +74,23 @@ std::string TempPath(const char* what) {
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& display,
-            const std::string& stderrPath, int passFd = -1) {
+            const std::string& home, const std::string& stderrPath, int passFd = -1) {
   const pid_t pid = fork();
   if (pid < 0) {
     throw std::runtime_error("fork failed");
   }
   if (pid == 0) {
-    Exec(argv, display, stderrPath, passFd);
+    Exec(argv, display, home, stderrPath, passFd);
   }
   return pid;
 }
 
 }  // namespace
 
-Process::Process(const std::vector<std::string>& argv, const std::string& display)
+Process::Process(const std::vector<std::string>& argv, const std::string& display,
+                 const std::string& home)
     : stderrPath_(TempPath("stderr")) {
-  pid_ = Spawn(argv, display, stderrPath_);
+  pid_ = Spawn(argv, display, home, stderrPath_);
 }
 
 Process::~Process() {
@@ -139,7 +144,36 @@ int IgnoreXError(::Display* /*display*/, XErrorEvent* /*error*/) {
 
 }  // namespace
 
-XServer::XServer(int width, int height) {
+// Xorg with the dummy video driver, whose screen RandR can resize: a configuration of its own,
+// and an empty folder for the configuration snippets a system may have.
+std::vector<std::string> XServer::XorgCommand(int width, int height) {
+  char dir[] = "/tmp/glider-e2e-xorg-XXXXXX";
+  if (mkdtemp(dir) == nullptr) {
+    throw std::runtime_error("cannot make a folder for Xorg");
+  }
+  xorgDir_ = dir;
+  std::filesystem::create_directory(xorgDir_ + "/conf.d");
+  std::ofstream config(xorgDir_ + "/xorg.conf");
+  config << "Section \"Device\"\n  Identifier \"dummy\"\n  Driver \"dummy\"\n"
+            "  VideoRam 64000\nEndSection\n"
+            "Section \"Monitor\"\n  Identifier \"monitor\"\n  HorizSync 5.0 - 1000.0\n"
+            "  VertRefresh 5.0 - 200.0\nEndSection\n"
+            "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"dummy\"\n"
+            "  Monitor \"monitor\"\n  DefaultDepth 24\n  SubSection \"Display\"\n"
+            "    Depth 24\n    Virtual "
+         << width << " " << height
+         << "\n  EndSubSection\n"
+            "EndSection\n";
+  config.close();
+  return {"Xorg",       "-noreset",
+          "-nolisten",  "tcp",
+          "-displayfd", "3",
+          "-config",    xorgDir_ + "/xorg.conf",
+          "-configdir", xorgDir_ + "/conf.d",
+          "-logfile",   xorgDir_ + "/Xorg.log"};
+}
+
+XServer::XServer(ServerKind kind, int width, int height) {
   XSetErrorHandler(IgnoreXError);
   int fds[2];
   if (pipe(fds) != 0) {
@@ -147,8 +181,13 @@ XServer::XServer(int width, int height) {
   }
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   const std::string log = TempPath("Xvfb");
-  const pid_t pid = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
-                          "", log, fds[1]);
+  std::vector<std::string> argv;
+  if (kind == ServerKind::Xvfb) {
+    argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
+  } else {
+    argv = XorgCommand(width, height);
+  }
+  const pid_t pid = Spawn(argv, "", "", log, fds[1]);
   close(fds[1]);
   // Xvfb writes its display number on the pipe once it accepts connections.
   std::string number;
@@ -174,8 +213,11 @@ XServer::XServer(int width, int height) {
 }
 
 XServer::~XServer() {
+  Kill();  // the window manager then ends by itself
   windowManager_.reset();
-  Kill();
+  if (!wmHome_.empty()) {
+    std::filesystem::remove_all(wmHome_);
+  }
 }
 
 void XServer::Kill() {
@@ -188,10 +230,37 @@ void XServer::Kill() {
     waitpid(serverPid_, nullptr, 0);
     serverPid_ = -1;
   }
+  if (!xorgDir_.empty()) {
+    std::filesystem::remove_all(xorgDir_);
+    xorgDir_.clear();
+  }
 }
 
-void XServer::StartWindowManager() {
-  windowManager_.emplace(std::vector<std::string>{"openbox", "--sm-disable"}, name_);
+std::string WindowManagerUnderTest() {
+  const char* name = std::getenv("GLIDER_E2E_WM");
+  return name != nullptr && *name != '\0' ? name : "openbox";
+}
+
+void XServer::StartWindowManager(const std::string& name) {
+  if (name == "none") {
+    return;
+  }
+  std::vector<std::string> argv = {name};
+  if (name == "openbox") {
+    argv.emplace_back("--sm-disable");
+  }
+  // Each in a home of its own, so it neither reads nor writes the user's settings.
+  if (wmHome_.empty()) {
+    char home[] = "/tmp/glider-e2e-home-XXXXXX";
+    if (mkdtemp(home) == nullptr) {
+      throw std::runtime_error("cannot make a home for the window manager");
+    }
+    wmHome_ = home;
+    // icewm keeps windows off its task bar; with none, the whole screen is the desktop's.
+    std::filesystem::create_directory(wmHome_ + "/.icewm");
+    std::ofstream(wmHome_ + "/.icewm/preferences") << "ShowTaskBar=0\n";
+  }
+  windowManager_.emplace(argv, name_, wmHome_);
   const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
   const bool ready = WaitFor([&] {
     Atom type = None;
@@ -208,7 +277,7 @@ void XServer::StartWindowManager() {
     return found;
   });
   if (!ready) {
-    throw std::runtime_error("openbox did not start");
+    throw std::runtime_error(name + " did not start: " + windowManager_->Stderr());
   }
   // It announces itself before it is through with starting up, and a window mapped meanwhile may
   // go unmanaged. Once a window of ours gets a frame, it is taking windows on.
@@ -222,7 +291,17 @@ void XServer::StartWindowManager() {
     return framed;
   });
   if (!managing) {
-    throw std::runtime_error("openbox does not manage windows");
+    throw std::runtime_error(name + " does not manage windows");
+  }
+}
+
+void XServer::KillWindowManager() {
+  if (windowManager_) {
+    windowManager_->Signal(SIGKILL);
+    windowManager_->WaitExit();
+    windowManager_.reset();
+    XDeleteProperty(display_, root(), atom("_NET_SUPPORTING_WM_CHECK"));
+    XSync(display_, False);
   }
 }
 

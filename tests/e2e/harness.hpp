@@ -23,7 +23,9 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds d
 class Process {
  public:
   // Starts argv with DISPLAY set (or unset when display is empty); stderr goes to a file.
-  Process(const std::vector<std::string>& argv, const std::string& display);
+  // HOME is set to home unless that is empty.
+  Process(const std::vector<std::string>& argv, const std::string& display,
+          const std::string& home = "");
   ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
@@ -49,9 +51,18 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// The window manager the suite runs under: $GLIDER_E2E_WM (openbox, fluxbox, icewm or none),
+// openbox when it is not set.
+std::string WindowManagerUnderTest();
+
+enum class ServerKind {
+  Xvfb,
+  XorgDummy,  // its screen can be resized
+};
+
 class XServer {
  public:
-  explicit XServer(int width = 1280, int height = 800);
+  explicit XServer(ServerKind kind = ServerKind::Xvfb, int width = 1280, int height = 800);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -62,8 +73,9 @@ class XServer {
   Atom atom(const char* name) const { return XInternAtom(display_, name, False); }
   void Kill();  // as if the session ended: the server goes away at once
 
-  // Starts openbox and waits until it manages the screen.
-  void StartWindowManager();
+  // Starts a window manager ("none" starts none) and waits until it manages windows.
+  void StartWindowManager(const std::string& name);
+  void KillWindowManager();
 
   // The top-level client window of the process named "Form1", once it is mapped.
   std::optional<Window> FindWindow(pid_t pid, std::chrono::milliseconds deadline = 10s);
@@ -82,7 +94,11 @@ class XServer {
   void SendDeleteWindow(Window window);
 
  private:
+  std::vector<std::string> XorgCommand(int width, int height);
+
   pid_t serverPid_ = -1;
+  std::string xorgDir_;
+  std::string wmHome_;
   std::optional<Process> windowManager_;
   std::string name_;
   ::Display* display_ = nullptr;
