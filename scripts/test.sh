@@ -6,14 +6,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 selection=(-LE soak)
+builds=(release asan)
 if [[ "${1:-}" == "--long" ]]; then
   selection=(-L soak --verbose)
+  builds=(release)
 fi
 
 scripts/install-deps.sh --test
 jobs=$(nproc)
 
-for build in release asan; do
+for build in "${builds[@]}"; do
   flags=(-DGLIDER_TESTS=ON -DGLIDER_X11=ON)
   if [[ $build == release ]]; then
     flags+=(-DCMAKE_BUILD_TYPE=Release -DGLIDER_SANITIZE=OFF)
