@@ -39,6 +39,10 @@ int StackingIndex(XServer& server, Window topLevel) {
   return index;
 }
 
+// The sanitizers' own bookkeeping grows with every allocation, so memory is measured only without
+// them; they find leaks for themselves when the program ends.
+constexpr bool kMemoryMeasurable = GLIDER_SANITIZED == 0;
+
 // A process's resident memory in KiB, from /proc.
 long ResidentKiB(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -206,7 +210,9 @@ TEST_F(Desktop, StormOfPointerMovesDuringADrag) {
   server.MovePointer(123 + grab.x, 45 + grab.y);
   EXPECT_TRUE(WaitAt(glider, 123, 45));
   server.Button(1, false);
-  EXPECT_LE(ResidentKiB(glider.process().pid()) - before, 256);
+  if (kMemoryMeasurable) {
+    EXPECT_LE(ResidentKiB(glider.process().pid()) - before, 256);
+  }
 }
 
 TEST_F(Desktop, StormOfClicks) {
@@ -227,7 +233,9 @@ TEST_F(Desktop, StormOfClicks) {
   server.MovePointer(50 + grab.x, 60 + grab.y);
   EXPECT_TRUE(WaitAt(glider, 50, 60));
   server.Button(1, false);
-  EXPECT_LE(ResidentKiB(glider.process().pid()) - before, 256);
+  if (kMemoryMeasurable) {
+    EXPECT_LE(ResidentKiB(glider.process().pid()) - before, 256);
+  }
 }
 
 // Long mode only: $GLIDER_SOAK_SECONDS of gliding (600 unless set). Memory must not grow after

@@ -328,7 +328,8 @@ std::optional<long> Cardinal(::Display* display, Window window, Atom property) {
 
 }  // namespace
 
-std::optional<Window> XServer::FindWindow(pid_t pid, std::chrono::milliseconds deadline) {
+std::optional<Window> XServer::FindWindow(pid_t pid, std::chrono::milliseconds deadline,
+                                          const std::string& title) {
   const Atom pidAtom = atom("_NET_WM_PID");
   std::optional<Window> found;
   std::function<void(Window)> search = [&](Window window) {
@@ -336,7 +337,8 @@ std::optional<Window> XServer::FindWindow(pid_t pid, std::chrono::milliseconds d
       return;
     }
     XWindowAttributes attributes{};
-    if (Cardinal(display_, window, pidAtom) == pid && Text(window, "WM_NAME") == "Form1" &&
+    if ((pid <= 0 || Cardinal(display_, window, pidAtom) == pid) &&
+        Text(window, "WM_NAME") == title &&
         XGetWindowAttributes(display_, window, &attributes) != 0 &&
         attributes.map_state == IsViewable) {
       found = window;

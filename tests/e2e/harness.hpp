@@ -68,6 +68,8 @@ class XServer {
   XServer& operator=(const XServer&) = delete;
 
   const std::string& name() const { return name_; }
+  pid_t pid() const { return serverPid_; }
+  pid_t windowManagerPid() const { return windowManager_ ? windowManager_->pid() : -1; }
   ::Display* display() const { return display_; }
   Window root() const { return DefaultRootWindow(display_); }
   Atom atom(const char* name) const { return XInternAtom(display_, name, False); }
@@ -77,8 +79,9 @@ class XServer {
   void StartWindowManager(const std::string& name);
   void KillWindowManager();
 
-  // The top-level client window of the process named "Form1", once it is mapped.
-  std::optional<Window> FindWindow(pid_t pid, std::chrono::milliseconds deadline = 10s);
+  // The mapped top-level client window named `title` (and, for a pid > 0, of that process).
+  std::optional<Window> FindWindow(pid_t pid, std::chrono::milliseconds deadline = 10s,
+                                   const std::string& title = "Form1");
   // The window's position on the root and its size.
   Rect Geometry(Window window);
   // The window that stands for it among the root's children: its frame, or itself.

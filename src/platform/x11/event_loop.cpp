@@ -15,7 +15,8 @@ namespace {
 
 // A position report this soon after a move of ours is taken for its answer, even when it differs
 // from what we asked: window managers that keep windows on the screen answer a move past the edge
-// with the edge. Only a report when we have not moved for a while tells of a move by someone else.
+// with the edge. Only a report when we have not moved for a while tells of a move by someone else,
+// so the reports are listened to only then.
 constexpr std::int64_t kOwnMoveAnswerNs = 250'000'000;
 
 std::int16_t ShiftState(unsigned state) {
@@ -74,7 +75,9 @@ int X11Toolkit::Run(FormEvents& form) {
   const int top = (area.height - height) / 2;
   left_ = static_cast<float>(left) * twipsPerPixelX_;
   top_ = static_cast<float>(top) * twipsPerPixelY_;
-  window().Show(area.x + left, area.y + top);
+  requestedX_ = area.x + left;
+  requestedY_ = area.y + top;
+  window().Show(requestedX_, requestedY_);
   lastMoveNs_ = MonotonicNow();
 
   timer1_.Start(MonotonicNow());
@@ -89,6 +92,7 @@ int X11Toolkit::Run(FormEvents& form) {
       form.Timer1_Timer();
       continue;
     }
+    ListenForMovesWhenStill(now);
     WaitForEvents(timer1_.Remaining(now));
   }
   return 0;
@@ -120,9 +124,6 @@ void X11Toolkit::Dispatch(XEvent& event) {
       break;
     case ConfigureNotify:
       OnConfigure(event.xconfigure);
-      break;
-    case ReparentNotify:
-      parent_ = event.xreparent.parent;
       break;
     case ClientMessage:
       OnClientMessage(event.xclient);
@@ -167,16 +168,25 @@ void X11Toolkit::OnMotion(const XMotionEvent& event) {
                           PointerY(event.y_root));
 }
 
-// Reports of where the window is. Once a window manager has reparented it, only its synthetic
-// reports give root positions; the server's own then count from the frame.
+void X11Toolkit::ListenForMovesWhenStill(std::int64_t now) {
+  if (!reportingMoves_ && window_ && now - lastMoveNs_ >= kOwnMoveAnswerNs) {
+    window_->ReportMoves(true);
+    reportingMoves_ = true;
+  }
+}
+
+// The window manager's reports of where it put the window: synthetic, in root coordinates. The
+// server's own reports count from the frame once a manager has reparented the window, and with no
+// manager nobody but us moves it.
 void X11Toolkit::OnConfigure(const XConfigureEvent& event) {
-  const bool rootPosition = event.send_event != 0 || parent_ == connection_.root();
-  if (!rootPosition || MonotonicNow() - lastMoveNs_ < kOwnMoveAnswerNs) {
+  if (event.send_event == 0 || MonotonicNow() - lastMoveNs_ < kOwnMoveAnswerNs) {
     return;
   }
   const Area& area = screen_.primary();
   left_ = static_cast<float>(event.x - area.x) * twipsPerPixelX_;
   top_ = static_cast<float>(event.y - area.y) * twipsPerPixelY_;
+  requestedX_ = event.x;
+  requestedY_ = event.y;
 }
 
 void X11Toolkit::OnClientMessage(XClientMessageEvent& event) {

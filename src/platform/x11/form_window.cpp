@@ -16,6 +16,8 @@ constexpr long kMotifFunctionMove = 1L << 2;
 constexpr long kMotifFunctionClose = 1L << 5;
 
 constexpr long kNetWmStateAdd = 1;
+
+constexpr long kInputMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 constexpr long kSourceApplication = 1;
 
 void SetAtoms(::Display* display, Window window, Atom property, const std::vector<Atom>& atoms) {
@@ -35,8 +37,7 @@ FormWindow::FormWindow(Connection& connection, int width, int height, Pixmap pic
   XSetWindowAttributes attributes{};
   attributes.background_pixmap = picture;
   attributes.border_pixel = 0;
-  attributes.event_mask =
-      ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
+  attributes.event_mask = kInputMask | StructureNotifyMask;
   window_ = XCreateWindow(display, connection_.root(), 0, 0, static_cast<unsigned>(width),
                           static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
                           CopyFromParent, CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
@@ -148,6 +149,10 @@ void FormWindow::Resize(int width, int height) {
 
 void FormWindow::Move(int x, int y) {
   XMoveWindow(connection_.display(), window_, x, y);
+}
+
+void FormWindow::ReportMoves(bool report) {
+  XSelectInput(connection_.display(), window_, kInputMask | (report ? StructureNotifyMask : 0));
 }
 
 void FormWindow::Show(int x, int y) {

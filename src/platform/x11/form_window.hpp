@@ -23,6 +23,8 @@ class FormWindow {
 
   void Resize(int width, int height);
   void Move(int x, int y);
+  // Whether the window manager's reports of where the window is reach the program.
+  void ReportMoves(bool report);
   // Shows the window at (x, y), a position window managers are asked to honour.
   void Show(int x, int y);
   // Joins the windows kept above all others.

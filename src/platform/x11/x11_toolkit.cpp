@@ -57,7 +57,6 @@ X11Toolkit::X11Toolkit()
       twipsPerPixelY_(twipsPerPixelX_),
       width_(kDesignWidth),
       height_(kDesignHeight),
-      parent_(connection_.root()),
       doubleClick_(settings_.doubleClickMs, settings_.doubleClickPx),
       timer1_(kTimer1IntervalNs) {
   Bitmap picture = DecodeJpeg(RecordData(PictureRecord(), "picture"));
@@ -164,10 +163,23 @@ void X11Toolkit::Let(Property property, float value) {
   }
 }
 
+// A write that leaves the window where it is needs no request: a window standing still costs
+// nothing.
 void X11Toolkit::MoveWindow() {
   const Area& area = screen_.primary();
-  window().Move(area.x + ToPixels(left_, twipsPerPixelX_, "Form1.Left"),
-                area.y + ToPixels(top_, twipsPerPixelY_, "Form1.Top"));
+  const int x = area.x + ToPixels(left_, twipsPerPixelX_, "Form1.Left");
+  const int y = area.y + ToPixels(top_, twipsPerPixelY_, "Form1.Top");
+  if (x == requestedX_ && y == requestedY_) {
+    return;
+  }
+  FormWindow& form = window();
+  if (reportingMoves_) {
+    form.ReportMoves(false);
+    reportingMoves_ = false;
+  }
+  form.Move(x, y);
+  requestedX_ = x;
+  requestedY_ = y;
   lastMoveNs_ = MonotonicNow();
 }
 

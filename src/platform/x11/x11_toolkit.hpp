@@ -3,7 +3,8 @@
 // It keeps the window's geometry in a model of its own, in twips, so that a read of Left or Top
 // costs no round trip and gives back what the program last wrote: window managers that clamp a
 // move to the screen would otherwise stall the glide at the edge. A position the window manager
-// reports is taken over only when it cannot be the answer to a move of ours (see the .cpp).
+// reports is taken over only when it cannot be the answer to a move of ours: while the program
+// moves the window it does not even listen to the reports, which would wake it twice a tick.
 // Left and Top count from the primary monitor's top-left corner. It does not decide anything
 // about the glide or the drag: it reports events and carries out writes.
 #pragma once
@@ -56,6 +57,7 @@ class X11Toolkit final : public Backend {
   FormWindow& window();
   int ToPixels(float twips, float twipsPerPixel, const char* property) const;
   void MoveWindow();
+  void ListenForMovesWhenStill(std::int64_t now);
   float PointerX(int rootX) const;
   float PointerY(int rootY) const;
 
@@ -74,8 +76,10 @@ class X11Toolkit final : public Backend {
   float top_ = 0.0F;
   float width_;
   float height_;
-  Window parent_;
+  int requestedX_ = 0;  // where the window was last asked to be, in root pixels
+  int requestedY_ = 0;
   std::int64_t lastMoveNs_ = 0;
+  bool reportingMoves_ = true;
 
   DoubleClick doubleClick_;
   TickClock timer1_;

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The bench: glider against the reference in turns, in a private Xvfb under openbox. Installs
+# what it needs, builds optimised, measures, and writes bench/out/table.md and the plot
+# bench/out/tick-intervals.png. `bench/run.sh [PAIRS] [SECONDS]`, 5 pairs of 60 s by default.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+pairs=${1:-5}
+seconds=${2:-60}
+
+scripts/install-deps.sh --test
+dpkg-query -W -f='${Status}\n' gnuplot-nox 2>/dev/null | grep -q '^install ok installed$' || {
+  sudo=()
+  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends gnuplot-nox
+}
+
+cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DGLIDER_BENCH=ON -DGLIDER_TESTS=OFF >/dev/null
+cmake --build build/bench -j "$(nproc)" --target glider reference glider_bench
+out=bench/out
+mkdir -p "$out"
+{
+  echo "Command: bench/run.sh $pairs $seconds, on $(nproc) cores, $(date -u +%Y-%m-%d)"
+  echo
+  build/bench/bench/glider_bench build/bench/glider build/bench/bench/reference \
+    assets/picture.jpg "$pairs" "$seconds" "$out"
+} | tee "$out/table.md"
+gnuplot -e "out='$out'" bench/tick-intervals.gp
+echo "wrote $out/table.md and $out/tick-intervals.png"
