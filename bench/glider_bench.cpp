@@ -1,6 +1,6 @@
 // Measures what one glide costs, glider and the reference in turns (A B A B ...), in one private
 // Xvfb under openbox, everything observed from outside the programs:
-// - CPU per tick of the program, of the X server and of the window manager (/proc/PID/stat),
+// - CPU per tick of the program, of the X server and of the window manager (their CPU clocks),
 // - X requests per tick (the RECORD extension, counting the program's requests by opcode),
 // - ticks delivered per second and the intervals between them (the window's moves),
 // - peak resident memory (VmHWM), start-up (exec until the picture shows at the centre),
@@ -16,6 +16,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -32,22 +33,16 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// User plus system CPU time of a process, in milliseconds.
+// CPU time of a process so far, in milliseconds, to the nanosecond: the process's own CPU-time
+// clock, which another process may read.
 double CpuMs(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  unsigned long long utime = 0;
-  unsigned long long stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) {
-      utime = std::stoull(field);
-    } else if (i == 15) {
-      stime = std::stoull(field);
-    }
+  clockid_t clock = 0;
+  timespec t{};
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) {
+    std::fprintf(stderr, "cannot read the CPU time of process %d\n", static_cast<int>(pid));
+    std::exit(1);
   }
-  return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 long PeakKiB(pid_t pid) {
@@ -168,6 +163,8 @@ double StartUpMs(XServer& server, const Program& program, const Picture& picture
     XDestroyImage(image);
     return found;
   };
+  // The window of the run before may take a moment to go.
+  WaitFor([&] { return !shows(); }, std::chrono::milliseconds(5000));
   const auto start = Clock::now();
   Process process(program.argv, server.name());
   if (!WaitFor(shows, std::chrono::milliseconds(10000))) {
