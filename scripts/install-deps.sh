@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libx11-dev libxrandr-dev libjpeg62-turbo-dev)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libxtst-dev xvfb xserver-xorg-core xserver-xorg-video-dummy
-             x11-xserver-utils openbox fluxbox icewm)
+             x11-xserver-utils x11-utils openbox fluxbox icewm
+             dpkg-dev desktop-file-utils appstream)
 fi
 
 missing=()

@@ -457,7 +457,17 @@ void XServer::SendDeleteWindow(Window window) {
   XSync(display_, False);
 }
 
-Glider::Glider(XServer& server) : server_(server), process_({GLIDER_BINARY}, server.name()) {
+namespace {
+
+// The program under test: the one built with the tests, or $GLIDER_E2E_BINARY (an installed one).
+std::string GliderBinary() {
+  const char* binary = std::getenv("GLIDER_E2E_BINARY");
+  return binary != nullptr && *binary != '\0' ? binary : GLIDER_BINARY;
+}
+
+}  // namespace
+
+Glider::Glider(XServer& server) : server_(server), process_({GliderBinary()}, server.name()) {
   const auto window = server_.FindWindow(process_.pid());
   if (!window) {
     throw std::runtime_error("the program's window did not appear; stderr: " + process_.Stderr());
