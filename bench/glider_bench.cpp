@@ -31,7 +31,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // CPU time of a process so far, in milliseconds, to the nanosecond: the process's own CPU-time
 // clock, which another process may read.
@@ -43,17 +45,6 @@ double CpuMs(pid_t pid) {
     std::exit(1);
   }
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-long PeakKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) {
-      return std::stol(line.substr(6));
-    }
-  }
-  return -1;
 }
 
 struct Program {
@@ -143,8 +134,8 @@ double StartUpMs(XServer& server, const Program& program, const Picture& picture
   const int cx = DisplayWidth(server.display(), 0) / 2;
   const int cy = DisplayHeight(server.display(), 0) / 2;
   const auto shows = [&] {
-    XImage* image = XGetImage(server.display(), server.root(), cx - 1, cy - 1, 3, 3, AllPlanes,
-                              ZPixmap);
+    XImage* image =
+        XGetImage(server.display(), server.root(), cx - 1, cy - 1, 3, 3, AllPlanes, ZPixmap);
     bool found = false;
     for (int dy = -6; dy <= 6 && !found; ++dy) {
       for (int dx = -6; dx <= 6 && !found; ++dx) {
@@ -152,12 +143,13 @@ double StartUpMs(XServer& server, const Program& program, const Picture& picture
             picture.argb[static_cast<std::size_t>(picture.height / 2 + dy) * picture.width +
                          picture.width / 2 + dx] &
             0xFFFFFFU;
-        found = (XGetPixel(image, 1, 1) & 0xFFFFFFU) == want &&
-                (XGetPixel(image, 0, 0) & 0xFFFFFFU) ==
-                    (picture.argb[static_cast<std::size_t>(picture.height / 2 + dy - 1) *
-                                      picture.width +
-                                  picture.width / 2 + dx - 1] &
-                     0xFFFFFFU);
+        found =
+            (XGetPixel(image, 1, 1) & 0xFFFFFFU) == want &&
+            (XGetPixel(image, 0, 0) & 0xFFFFFFU) ==
+                (picture
+                     .argb[static_cast<std::size_t>(picture.height / 2 + dy - 1) * picture.width +
+                           picture.width / 2 + dx - 1] &
+                 0xFFFFFFU);
       }
     }
     XDestroyImage(image);
@@ -218,8 +210,7 @@ Run Measure(XServer& server, const Program& program, int seconds) {
   requests.Poll();
   run.cpuPerTickUs = (CpuMs(process.pid()) - cpu0) * 1000.0 / static_cast<double>(ticks);
   run.serverPerTickUs = (CpuMs(server.pid()) - server0) * 1000.0 / static_cast<double>(ticks);
-  run.wmPerTickUs =
-      (CpuMs(server.windowManagerPid()) - wm0) * 1000.0 / static_cast<double>(ticks);
+  run.wmPerTickUs = (CpuMs(server.windowManagerPid()) - wm0) * 1000.0 / static_cast<double>(ticks);
   run.requestsPerTick = static_cast<double>(requests.total()) / static_cast<double>(ticks);
   run.opcodes = requests.opcodes();
   run.ticksPerSecond = static_cast<double>(ticks) / elapsed;
@@ -255,7 +246,7 @@ Run Measure(XServer& server, const Program& program, int seconds) {
   WaitFor([&] { return at(321, 123); }, std::chrono::milliseconds(5000));
   run.dragBurstMs = Ms(Clock::now() - moved);
   server.Button(1, false);
-  run.peakKiB = PeakKiB(process.pid());
+  run.peakKiB = StatusKiB(process.pid(), "VmHWM");
   return run;
 }
 

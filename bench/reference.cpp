@@ -111,8 +111,10 @@ int main(int argc, char** argv) {
         next = now + period;
       }
       if (!held) {
-        if (x < 0 || x > sw - w) dx = -dx;
-        if (y < 0 || y > sh - h) dy = -dy;
+        if (x < 0 || x > sw - w)
+          dx = -dx;
+        if (y < 0 || y > sh - h)
+          dy = -dy;
         x += dx;
         XMoveWindow(display, window, x, y);
         y += dy;

@@ -90,9 +90,9 @@ int main(int argc, char** argv) {
         const std::uint32_t argb =
             icon.argb[static_cast<std::size_t>(y * icon.height / size) * icon.width +
                       static_cast<std::size_t>(x * icon.width / size)];
-        raw.insert(raw.end(), {static_cast<std::uint8_t>(argb >> 16U),
-                               static_cast<std::uint8_t>(argb >> 8U),
-                               static_cast<std::uint8_t>(argb), static_cast<std::uint8_t>(argb >> 24U)});
+        raw.insert(raw.end(),
+                   {static_cast<std::uint8_t>(argb >> 16U), static_cast<std::uint8_t>(argb >> 8U),
+                    static_cast<std::uint8_t>(argb), static_cast<std::uint8_t>(argb >> 24U)});
       }
     }
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

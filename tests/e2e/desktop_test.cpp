@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -42,30 +42,6 @@ int StackingIndex(XServer& server, Window topLevel) {
 // The sanitizers' own bookkeeping grows with every allocation, so memory is measured only without
 // them; they find leaks for themselves when the program ends.
 constexpr bool kMemoryMeasurable = GLIDER_SANITIZED == 0;
-
-// A process's resident memory in KiB, from /proc.
-long ResidentKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) {
-      return std::stol(line.substr(6));
-    }
-  }
-  return -1;
-}
-
-// A process's peak resident memory in KiB.
-long PeakKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) {
-      return std::stol(line.substr(6));
-    }
-  }
-  return -1;
-}
 
 // Runs a command on the server and waits for it to succeed.
 void RunCommand(XServer& server, const std::vector<std::string>& argv) {
@@ -199,7 +175,7 @@ TEST_F(Desktop, SignalMidDragClosesItAndLeavesThePointerFree) {
 TEST_F(Desktop, StormOfPointerMovesDuringADrag) {
   Glider glider(server);
   const Point grab = Grab(glider, 300, 300);
-  const long before = ResidentKiB(glider.process().pid());
+  const long before = StatusKiB(glider.process().pid(), "VmRSS");
   // Ten seconds at a thousand moves a second, to and fro over the screen.
   for (int i = 0; i < 10000; ++i) {
     const int left = 20 + (i * 7) % 480;
@@ -211,13 +187,13 @@ TEST_F(Desktop, StormOfPointerMovesDuringADrag) {
   EXPECT_TRUE(WaitAt(glider, 123, 45));
   server.Button(1, false);
   if (kMemoryMeasurable) {
-    EXPECT_LE(ResidentKiB(glider.process().pid()) - before, 256);
+    EXPECT_LE(StatusKiB(glider.process().pid(), "VmRSS") - before, 256);
   }
 }
 
 TEST_F(Desktop, StormOfClicks) {
   Glider glider(server);
-  const long before = ResidentKiB(glider.process().pid());
+  const long before = StatusKiB(glider.process().pid(), "VmRSS");
   // Fifty clicks a second for ten seconds, never two in the same place, so none is a double-click.
   for (int i = 0; i < 500; ++i) {
     const Rect r = glider.Geometry();
@@ -234,7 +210,7 @@ TEST_F(Desktop, StormOfClicks) {
   EXPECT_TRUE(WaitAt(glider, 50, 60));
   server.Button(1, false);
   if (kMemoryMeasurable) {
-    EXPECT_LE(ResidentKiB(glider.process().pid()) - before, 256);
+    EXPECT_LE(StatusKiB(glider.process().pid(), "VmRSS") - before, 256);
   }
 }
 
@@ -262,11 +238,11 @@ TEST_F(Desktop, Soak) {
     }
     movesPerSpan.push_back(moves);
     if (elapsed + kSpan == 60) {
-      peakAfterAMinute = PeakKiB(glider.process().pid());
+      peakAfterAMinute = StatusKiB(glider.process().pid(), "VmHWM");
     }
   }
   if (peakAfterAMinute >= 0) {
-    EXPECT_EQ(PeakKiB(glider.process().pid()), peakAfterAMinute);
+    EXPECT_EQ(StatusKiB(glider.process().pid(), "VmHWM"), peakAfterAMinute);
   }
   const auto [least, most] = std::minmax_element(movesPerSpan.begin(), movesPerSpan.end());
   std::printf("ticks per second over %d s spans: %.1f to %.1f\n", kSpan, *least / 2.0 / kSpan,

@@ -17,6 +17,9 @@ namespace glider::e2e {
 
 using namespace std::chrono_literals;
 
+// A field of /proc/PID/status in KiB ("VmRSS", "VmHWM"), or -1.
+long StatusKiB(pid_t pid, const std::string& field);
+
 // Waits for a condition, checking it every few milliseconds; false once the deadline passes.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 10s);
 
