@@ -39,8 +39,13 @@ TEST_F(Desktop, AppearsBorderlessCentredAboveAndOffTheTaskBar) {
 TEST_F(Desktop, ShowsThePictureOneToOne) {
   Glider glider(server);
   const Picture picture = EmbeddedPicture();
-  XImage* image = XGetImage(server.display(), glider.window(), 0, 0, kPictureWidth, kPictureHeight,
-                            AllPlanes, ZPixmap);
+  // What the screen shows where the window stands, with the server held so that it cannot move
+  // meanwhile (a window's own contents are not always where it is drawn: Wine's are not).
+  XGrabServer(server.display());
+  const Rect r = glider.Geometry();
+  XImage* image = XGetImage(server.display(), server.root(), r.x, r.y, kPictureWidth,
+                            kPictureHeight, AllPlanes, ZPixmap);
+  XUngrabServer(server.display());
   ASSERT_NE(image, nullptr);
   int wrong = 0;
   for (int y = 0; y < kPictureHeight; ++y) {
@@ -180,12 +185,13 @@ TEST_F(Desktop, DoubleClickEndsItWithSuccess) {
   EXPECT_EQ(glider.process().WaitExit(), 0);
 }
 
-TEST_F(Desktop, CloseRequestsEndItWithSuccess) {
-  {
-    Glider glider(server);
-    server.SendDeleteWindow(glider.window());
-    EXPECT_EQ(glider.process().WaitExit(), 0);
-  }
+TEST_F(Desktop, WindowManagersCloseEndsItWithSuccess) {
+  Glider glider(server);
+  server.SendDeleteWindow(glider.window());
+  EXPECT_EQ(glider.process().WaitExit(), 0);
+}
+
+TEST_F(Desktop, SignalsEndItWithSuccess) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     Glider glider(server);
     glider.process().Signal(signal);

@@ -470,15 +470,24 @@ void XServer::SendDeleteWindow(Window window) {
 
 namespace {
 
-// The program under test: the one built with the tests, or $GLIDER_E2E_BINARY (an installed one).
-std::string GliderBinary() {
-  const char* binary = std::getenv("GLIDER_E2E_BINARY");
-  return binary != nullptr && *binary != '\0' ? binary : GLIDER_BINARY;
+// The program under test: the one built with the tests, or $GLIDER_E2E_COMMAND, words apart (an
+// installed one, or "wine glider.exe").
+std::vector<std::string> GliderCommand() {
+  const char* command = std::getenv("GLIDER_E2E_COMMAND");
+  if (command == nullptr || *command == '\0') {
+    return {GLIDER_BINARY};
+  }
+  std::vector<std::string> words;
+  std::istringstream in(command);
+  for (std::string word; in >> word;) {
+    words.push_back(word);
+  }
+  return words;
 }
 
 }  // namespace
 
-Glider::Glider(XServer& server) : server_(server), process_({GliderBinary()}, server.name()) {
+Glider::Glider(XServer& server) : server_(server), process_(GliderCommand(), server.name()) {
   const auto window = server_.FindWindow(process_.pid());
   if (!window) {
     throw std::runtime_error("the program's window did not appear; stderr: " + process_.Stderr());

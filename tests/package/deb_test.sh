@@ -20,7 +20,7 @@ done
 desktop-file-validate /usr/share/applications/org.glider.Glider.desktop
 appstreamcli validate --no-net /usr/share/metainfo/org.glider.Glider.metainfo.xml >/dev/null
 
-GLIDER_E2E_BINARY=/usr/bin/glider GLIDER_E2E_WM=openbox "$e2e_tests" \
+GLIDER_E2E_COMMAND=/usr/bin/glider GLIDER_E2E_WM=openbox "$e2e_tests" \
   --gtest_filter='Desktop.AppearsBorderless*:Desktop.DoubleClick*' --gtest_brief=1
 
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq glider >/dev/null
