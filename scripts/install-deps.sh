@@ -7,7 +7,8 @@ packages=(cmake g++ make pkg-config libx11-dev libxrandr-dev libjpeg62-turbo-dev
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libxtst-dev xvfb xserver-xorg-core xserver-xorg-video-dummy
              x11-xserver-utils x11-utils openbox fluxbox icewm
-             dpkg-dev desktop-file-utils appstream)
+             dpkg-dev desktop-file-utils appstream
+             g++-mingw-w64-x86-64 wine wine64 python3-pefile)
 fi
 
 missing=()

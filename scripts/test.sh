@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The test command: installs what the tests need, builds glider twice (optimised, and a debug
-# build under AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test in both.
+# The test command: installs what the tests need, builds glider for Windows and twice for X11
+# (optimised, and a debug build under AddressSanitizer and UndefinedBehaviorSanitizer) and runs
+# every test of each.
 # With --long, it runs the soak instead: ten minutes of gliding (GLIDER_SOAK_SECONDS to change).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,12 +16,25 @@ fi
 scripts/install-deps.sh --test
 jobs=$(nproc)
 
+# The Windows program, cross-built: its unit tests run under Wine, and its end-to-end tests in
+# the optimised build's run, which drives it the same way as the X11 program.
+win32_exe=""
+if [[ ${#builds[@]} -gt 1 ]]; then
+  echo "== win32 build"
+  cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build/win32 -j "$jobs"
+  echo "== win32 tests"
+  ctest --test-dir build/win32 --output-on-failure -j "$jobs"
+  win32_exe=$PWD/build/win32/glider.exe
+fi
+
 for build in "${builds[@]}"; do
   flags=(-DGLIDER_TESTS=ON -DGLIDER_X11=ON)
   if [[ $build == release ]]; then
-    flags+=(-DCMAKE_BUILD_TYPE=Release -DGLIDER_SANITIZE=OFF)
+    flags+=(-DCMAKE_BUILD_TYPE=Release -DGLIDER_SANITIZE=OFF -DGLIDER_WIN32_EXE="$win32_exe")
   else
-    flags+=(-DCMAKE_BUILD_TYPE=Debug -DGLIDER_SANITIZE=ON)
+    flags+=(-DCMAKE_BUILD_TYPE=Debug -DGLIDER_SANITIZE=ON -DGLIDER_WIN32_EXE=)
   fi
   echo "== $build build"
   cmake -S . -B "build/$build" "${flags[@]}" >/dev/null

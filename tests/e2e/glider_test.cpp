@@ -40,22 +40,29 @@ TEST_F(Desktop, ShowsThePictureOneToOne) {
   Glider glider(server);
   const Picture picture = EmbeddedPicture();
   // What the screen shows where the window stands, with the server held so that it cannot move
-  // meanwhile (a window's own contents are not always where it is drawn: Wine's are not).
-  XGrabServer(server.display());
-  const Rect r = glider.Geometry();
-  XImage* image = XGetImage(server.display(), server.root(), r.x, r.y, kPictureWidth,
-                            kPictureHeight, AllPlanes, ZPixmap);
-  XUngrabServer(server.display());
-  ASSERT_NE(image, nullptr);
-  int wrong = 0;
-  for (int y = 0; y < kPictureHeight; ++y) {
-    for (int x = 0; x < kPictureWidth; ++x) {
-      const std::uint32_t want = picture.argb[static_cast<std::size_t>(y) * kPictureWidth + x];
-      wrong += (XGetPixel(image, x, y) & 0xFFFFFFU) != (want & 0xFFFFFFU) ? 1 : 0;
+  // meanwhile (a window's own contents are not always where it is drawn: Wine's are not). A
+  // program that paints for itself may take a moment to first do so.
+  int wrong = -1;
+  const auto matches = [&] {
+    XGrabServer(server.display());
+    const Rect r = glider.Geometry();
+    XImage* image = XGetImage(server.display(), server.root(), r.x, r.y, kPictureWidth,
+                              kPictureHeight, AllPlanes, ZPixmap);
+    XUngrabServer(server.display());
+    if (image == nullptr) {
+      return false;
     }
-  }
-  XDestroyImage(image);
-  EXPECT_EQ(wrong, 0);
+    wrong = 0;
+    for (int y = 0; y < kPictureHeight; ++y) {
+      for (int x = 0; x < kPictureWidth; ++x) {
+        const std::uint32_t want = picture.argb[static_cast<std::size_t>(y) * kPictureWidth + x];
+        wrong += (XGetPixel(image, x, y) & 0xFFFFFFU) != (want & 0xFFFFFFU) ? 1 : 0;
+      }
+    }
+    XDestroyImage(image);
+    return wrong == 0;
+  };
+  EXPECT_TRUE(WaitFor(matches)) << wrong << " pixels differ from the picture's";
 }
 
 TEST_F(Desktop, GlidesDiagonallyOnePixelAtATime) {

@@ -51,9 +51,9 @@ DecodedPicture DecodePicture(std::span<const std::uint8_t> jpeg) {
         "no imaging component");
   Com<IWICStream> stream;
   Check(factory->CreateStream(stream.out()), "cannot make a stream");
-  Check(stream->InitializeFromMemory(const_cast<BYTE*>(jpeg.data()),
-                                     static_cast<DWORD>(jpeg.size())),
-        "cannot read the data");
+  Check(
+      stream->InitializeFromMemory(const_cast<BYTE*>(jpeg.data()), static_cast<DWORD>(jpeg.size())),
+      "cannot read the data");
   Com<IWICBitmapDecoder> decoder;
   Check(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
                                          decoder.out()),
@@ -62,9 +62,8 @@ DecodedPicture DecodePicture(std::span<const std::uint8_t> jpeg) {
   Check(decoder->GetFrame(0, frame.out()), "no frame");
   Com<IWICFormatConverter> converter;
   Check(factory->CreateFormatConverter(converter.out()), "no format converter");
-  Check(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGR,
-                              WICBitmapDitherTypeNone, nullptr, 0.0,
-                              WICBitmapPaletteTypeCustom),
+  Check(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone,
+                              nullptr, 0.0, WICBitmapPaletteTypeCustom),
         "cannot convert its pixels");
   UINT width = 0;
   UINT height = 0;
@@ -85,8 +84,8 @@ DecodedPicture DecodePicture(std::span<const std::uint8_t> jpeg) {
   if (bitmap == nullptr) {
     throw RuntimeError("picture: cannot make a bitmap");
   }
-  const HRESULT copied = converter->CopyPixels(nullptr, width * 4, width * height * 4,
-                                               static_cast<BYTE*>(bits));
+  const HRESULT copied =
+      converter->CopyPixels(nullptr, width * 4, width * height * 4, static_cast<BYTE*>(bits));
   if (FAILED(copied)) {
     DeleteObject(bitmap);
     Fail("cannot decode its pixels", copied);

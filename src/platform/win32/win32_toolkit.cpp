@@ -9,7 +9,9 @@
 
 namespace glider {
 
-std::unique_ptr<Backend> CreateBackend() { return std::make_unique<win32::Win32Toolkit>(); }
+std::unique_ptr<Backend> CreateBackend() {
+  return std::make_unique<win32::Win32Toolkit>();
+}
 
 void ReportRunTimeError(const std::string& message) {
   MessageBoxA(nullptr, message.c_str(), "glider", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
@@ -69,8 +71,7 @@ Win32Toolkit::Win32Toolkit() : width_(kDesignWidth), height_(kDesignHeight) {
 
   // Timer1: a waitable timer of high resolution where the system has one; a window-message
   // timer would come only about 64 times a second.
-  timer_ = CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer,
-                                  TIMER_ALL_ACCESS);
+  timer_ = CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS);
   if (timer_ == nullptr) {
     timeBeginPeriod(1);
     timer_ = CreateWaitableTimerW(nullptr, FALSE, nullptr);
@@ -161,10 +162,9 @@ void Win32Toolkit::Let(Property property, float value) {
       }
       (across ? width_ : height_) = value;
       moving_ = true;
-      const BOOL sized =
-          ::SetWindowPos(window_, nullptr, 0, 0, ToPixels(width_, twipsPerPixelX_, name),
-                         ToPixels(height_, twipsPerPixelY_, name),
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      const BOOL sized = ::SetWindowPos(
+          window_, nullptr, 0, 0, ToPixels(width_, twipsPerPixelX_, name),
+          ToPixels(height_, twipsPerPixelY_, name), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       moving_ = false;
       if (sized == FALSE) {
         throw RuntimeError(std::string("cannot set ") + name);
@@ -178,9 +178,10 @@ void Win32Toolkit::Let(Property property, float value) {
 
 void Win32Toolkit::MoveWindow() {
   moving_ = true;
-  const BOOL moved = ::SetWindowPos(window_, nullptr, ToPixels(left_, twipsPerPixelX_, "Form1.Left"),
-                                    ToPixels(top_, twipsPerPixelY_, "Form1.Top"), 0, 0,
-                                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const BOOL moved =
+      ::SetWindowPos(window_, nullptr, ToPixels(left_, twipsPerPixelX_, "Form1.Left"),
+                     ToPixels(top_, twipsPerPixelY_, "Form1.Top"), 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   moving_ = false;
   lastMoveMs_ = GetTickCount64();
   if (moved == FALSE) {
@@ -198,11 +199,13 @@ std::int32_t Win32Toolkit::SetWindowPos(WindowHandle window, WindowHandle insert
                                         std::int32_t x, std::int32_t y, std::int32_t cx,
                                         std::int32_t cy, std::uint32_t flags) {
   return ::SetWindowPos(reinterpret_cast<HWND>(static_cast<std::intptr_t>(window)),
-                        reinterpret_cast<HWND>(static_cast<std::intptr_t>(insertAfter)), x, y,
-                        cx, cy, flags);
+                        reinterpret_cast<HWND>(static_cast<std::intptr_t>(insertAfter)), x, y, cx,
+                        cy, flags);
 }
 
-void Win32Toolkit::Unload() { Close(UnloadMode::FormCode); }
+void Win32Toolkit::Unload() {
+  Close(UnloadMode::FormCode);
+}
 
 void Win32Toolkit::Close(UnloadMode mode) {
   if (form_ == nullptr || !unload_.Begin(*form_, mode)) {
