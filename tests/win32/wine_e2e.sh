@@ -3,7 +3,9 @@
 # private X servers as the X11 program's, with no window manager (one that keeps windows on the
 # screen would make Wine report the clamped place as the real one), and with a Wine prefix and a
 # wineserver of their own for the whole run. Wine keeps the screen size of the first display its
-# server saw, so only the tests on the full-size screen run here.
+# server saw, so only the tests on the full-size screen run here; and its imaging component
+# decodes the picture with other rounding than libjpeg-turbo (up to 25 levels apart in places), so
+# the pixel-exact comparison with the X11 program's decode is left out.
 #   wine_e2e.sh E2E_TESTS GLIDER_EXE PREFIX
 set -euo pipefail
 e2e_tests=$1
@@ -22,4 +24,4 @@ wineserver -p </dev/null >>"$log" 2>&1
 trap 'wineserver -k </dev/null >>"$log" 2>&1 || true' EXIT
 
 GLIDER_E2E_WM=none GLIDER_E2E_COMMAND="wine $glider_exe" "$e2e_tests" \
-  --gtest_filter='Desktop.Appears*:Desktop.Shows*:Desktop.Glides*:Desktop.DragFollows*:Desktop.Thrown*:Desktop.StillClick*:Desktop.DoubleClick*:Desktop.WindowManagersClose*'
+  --gtest_filter='Desktop.Appears*:Desktop.Glides*:Desktop.DragFollows*:Desktop.Thrown*:Desktop.StillClick*:Desktop.DoubleClick*:Desktop.WindowManagersClose*'
