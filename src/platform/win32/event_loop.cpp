@@ -47,12 +47,9 @@ int Win32Toolkit::Run(FormEvents& form) {
 
   // Shown centred on the primary monitor at the size Load gave it, without taking the focus
   // from the window the user is in.
-  const int width = ToPixels(width_, twipsPerPixelX_, "Form1.Width");
-  const int height = ToPixels(height_, twipsPerPixelY_, "Form1.Height");
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  left_ = static_cast<float>(left) * twipsPerPixelX_;
-  top_ = static_cast<float>(top) * twipsPerPixelY_;
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - geometry_.WidthPixels()) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - geometry_.HeightPixels()) / 2;
+  geometry_.PlaceAt(left, top);
   moving_ = true;
   ::SetWindowPos(window_, nullptr, left, top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -133,17 +130,18 @@ LRESULT Win32Toolkit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONDBLCLK:
       OnButton(mouse::kMiddleButton, true, wParam, lParam);
       return 0;
-    case WM_MOUSEMOVE:
-      form_->Image1_MouseMove(ButtonsHeld(wParam), ShiftState(), PointerX(lParam),
-                              PointerY(lParam));
+    case WM_MOUSEMOVE: {
+      const POINT p = OnScreen(lParam);
+      form_->Image1_MouseMove(ButtonsHeld(wParam), ShiftState(), geometry_.PointerX(p.x),
+                              geometry_.PointerY(p.y));
       return 0;
+    }
     case WM_MOVE:
       // A move of ours is in the model already; another's is taken over.
       if (!moving_ && window_ != nullptr && GetTickCount64() - lastMoveMs_ >= kOwnMoveAnswerMs) {
         RECT r;
         GetWindowRect(window_, &r);
-        left_ = static_cast<float>(r.left) * twipsPerPixelX_;
-        top_ = static_cast<float>(r.top) * twipsPerPixelY_;
+        geometry_.PlaceAt(r.left, r.top);
       }
       return 0;
     case WM_CLOSE:
@@ -164,29 +162,25 @@ LRESULT Win32Toolkit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 // The press captures the mouse, so that moves and the release keep coming when the pointer
 // leaves the window; the capture ends with the last button.
 void Win32Toolkit::OnButton(std::int16_t button, bool pressed, WPARAM wParam, LPARAM lParam) {
+  const POINT p = OnScreen(lParam);
+  const float x = geometry_.PointerX(p.x);
+  const float y = geometry_.PointerY(p.y);
   if (pressed) {
     SetCapture(window_);
-    form_->Image1_MouseDown(button, ShiftState(), PointerX(lParam), PointerY(lParam));
+    form_->Image1_MouseDown(button, ShiftState(), x, y);
     return;
   }
   if ((wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0) {
     ReleaseCapture();
   }
-  form_->Image1_MouseUp(button, ShiftState(), PointerX(lParam), PointerY(lParam));
+  form_->Image1_MouseUp(button, ShiftState(), x, y);
 }
 
-// x and y from the pointer's place on the screen and the model, as the program last placed the
-// window.
-float Win32Toolkit::PointerX(LPARAM lParam) const {
+// The pointer's place on the screen; the primary monitor's top-left corner is the screen's.
+POINT Win32Toolkit::OnScreen(LPARAM lParam) const {
   POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   ClientToScreen(window_, &p);
-  return static_cast<float>(p.x * static_cast<double>(twipsPerPixelX_) - left_);
-}
-
-float Win32Toolkit::PointerY(LPARAM lParam) const {
-  POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-  ClientToScreen(window_, &p);
-  return static_cast<float>(p.y * static_cast<double>(twipsPerPixelY_) - top_);
+  return p;
 }
 
 void Win32Toolkit::OnPaint() {

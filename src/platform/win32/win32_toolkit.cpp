@@ -21,29 +21,28 @@ namespace win32 {
 namespace {
 
 constexpr float kTwipsPerInch = 1440.0F;
-// Form1's client area before Load gives it the picture's size; never seen on the screen.
-constexpr float kDesignWidth = 9810.0F;
-constexpr float kDesignHeight = 7635.0F;
 constexpr wchar_t kClassName[] = L"glider.Form1";
 
 // Windows 10 1803 and later; older headers do not name it yet.
 constexpr DWORD kHighResolutionTimer = 0x00000002;
 
+// The screen's pixel size in twips, from the primary monitor's resolution.
+float TwipsPerPixel(int axis) {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, axis);
+  ReleaseDC(nullptr, screen);
+  return kTwipsPerInch / static_cast<float>(dpi > 0 ? dpi : 96);
+}
+
 }  // namespace
 
-Win32Toolkit::Win32Toolkit() : width_(kDesignWidth), height_(kDesignHeight) {
+Win32Toolkit::Win32Toolkit() : geometry_(TwipsPerPixel(LOGPIXELSX), TwipsPerPixel(LOGPIXELSY)) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   const DecodedPicture picture = DecodePicture(RecordData(PictureRecord(), "picture"));
   picture_ = picture.bitmap;
   pictureWidth_ = picture.width;
   pictureHeight_ = picture.height;
   icon_ = MakeIcon(RecordData(IconRecord(), "icon"));
-
-  // The screen's pixel size in twips, from the primary monitor's resolution.
-  HDC screen = GetDC(nullptr);
-  twipsPerPixelX_ = kTwipsPerInch / static_cast<float>(GetDeviceCaps(screen, LOGPIXELSX));
-  twipsPerPixelY_ = kTwipsPerInch / static_cast<float>(GetDeviceCaps(screen, LOGPIXELSY));
-  ReleaseDC(nullptr, screen);
 
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
@@ -60,8 +59,7 @@ Win32Toolkit::Win32Toolkit() : width_(kDesignWidth), height_(kDesignHeight) {
   // A popup has no caption, frame or system menu; a tool window has no task-bar button and is
   // left out of Alt+Tab.
   window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Form1", WS_POPUP, 0, 0,
-                            ToPixels(width_, twipsPerPixelX_, "Form1.Width"),
-                            ToPixels(height_, twipsPerPixelY_, "Form1.Height"), nullptr, nullptr,
+                            geometry_.WidthPixels(), geometry_.HeightPixels(), nullptr, nullptr,
                             instance, this);
   if (window_ == nullptr) {
     throw RuntimeError("cannot make the window");
@@ -102,86 +100,59 @@ void Win32Toolkit::RequireLoaded() const {
   }
 }
 
-int Win32Toolkit::ToPixels(float twips, float twipsPerPixel, const char* property) const {
-  const double pixels = std::round(static_cast<double>(twips) / twipsPerPixel);
-  if (!(pixels >= -32768.0 && pixels <= 32767.0)) {
-    throw RuntimeError(std::string("invalid value for ") + property);
-  }
-  return static_cast<int>(pixels);
-}
-
 float Win32Toolkit::Get(Property property) {
+  const float x = geometry_.twipsPerPixelX();
+  const float y = geometry_.twipsPerPixelY();
   switch (property) {
     case Property::FormLeft:
       RequireLoaded();
-      return left_;
+      return geometry_.left();
     case Property::FormTop:
       RequireLoaded();
-      return top_;
+      return geometry_.top();
     case Property::FormWidth:
       RequireLoaded();
-      return width_;
+      return geometry_.width();
     case Property::FormHeight:
       RequireLoaded();
-      return height_;
+      return geometry_.height();
     case Property::ImageWidth:
-      return static_cast<float>(pictureWidth_) * twipsPerPixelX_;
+      return PixelsToTwips(pictureWidth_, x);
     case Property::ImageHeight:
-      return static_cast<float>(pictureHeight_) * twipsPerPixelY_;
+      return PixelsToTwips(pictureHeight_, y);
     case Property::ScreenWidth:
-      return static_cast<float>(GetSystemMetrics(SM_CXSCREEN)) * twipsPerPixelX_;
+      return PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), x);
     case Property::ScreenHeight:
-      return static_cast<float>(GetSystemMetrics(SM_CYSCREEN)) * twipsPerPixelY_;
+      return PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), y);
     case Property::ScreenTwipsPerPixelX:
-      return twipsPerPixelX_;
+      return x;
     case Property::ScreenTwipsPerPixelY:
-      return twipsPerPixelY_;
+      return y;
   }
   throw RuntimeError("no such property");
 }
 
 void Win32Toolkit::Let(Property property, float value) {
   RequireLoaded();
-  switch (property) {
-    case Property::FormLeft:
-      ToPixels(value, twipsPerPixelX_, "Form1.Left");
-      left_ = value;
-      MoveWindow();
-      return;
-    case Property::FormTop:
-      ToPixels(value, twipsPerPixelY_, "Form1.Top");
-      top_ = value;
-      MoveWindow();
-      return;
-    case Property::FormWidth:
-    case Property::FormHeight: {
-      const bool across = property == Property::FormWidth;
-      const char* name = across ? "Form1.Width" : "Form1.Height";
-      if (ToPixels(value, across ? twipsPerPixelX_ : twipsPerPixelY_, name) < 1) {
-        throw RuntimeError(std::string("invalid value for ") + name);
-      }
-      (across ? width_ : height_) = value;
-      moving_ = true;
-      const BOOL sized = ::SetWindowPos(
-          window_, nullptr, 0, 0, ToPixels(width_, twipsPerPixelX_, name),
-          ToPixels(height_, twipsPerPixelY_, name), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      moving_ = false;
-      if (sized == FALSE) {
-        throw RuntimeError(std::string("cannot set ") + name);
-      }
-      return;
-    }
-    default:
-      throw RuntimeError("the property is read-only");
+  geometry_.Let(property, value);
+  if (property == Property::FormLeft || property == Property::FormTop) {
+    MoveWindow();
+    return;
+  }
+  moving_ = true;
+  const BOOL sized =
+      ::SetWindowPos(window_, nullptr, 0, 0, geometry_.WidthPixels(), geometry_.HeightPixels(),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  moving_ = false;
+  if (sized == FALSE) {
+    throw RuntimeError("cannot size Form1");
   }
 }
 
 void Win32Toolkit::MoveWindow() {
   moving_ = true;
-  const BOOL moved =
-      ::SetWindowPos(window_, nullptr, ToPixels(left_, twipsPerPixelX_, "Form1.Left"),
-                     ToPixels(top_, twipsPerPixelY_, "Form1.Top"), 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const BOOL moved = ::SetWindowPos(window_, nullptr, geometry_.LeftPixels(), geometry_.TopPixels(),
+                                    0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   moving_ = false;
   lastMoveMs_ = GetTickCount64();
   if (moved == FALSE) {

@@ -4,8 +4,9 @@
 // double-clicks from the system (CS_DBLCLKS). It does not decide anything about the glide or the
 // drag: it reports events and carries out writes.
 //
-// Left and Top are kept in a model in twips, as the program wrote them, so that reads give back
-// exactly what was written whatever the pixel size. A move made by someone else is taken over,
+// Left and Top are kept in a model in twips (FormGeometry), as the program wrote them, so that
+// reads give back exactly what was written whatever the pixel size. A move made by someone else
+// is taken over,
 // unless it comes soon after one of ours: under Wine, a window manager that keeps windows on the
 // screen answers a move past the edge with the edge, and taking that over would stall the glide.
 #pragma once
@@ -13,6 +14,7 @@
 // The toolkit's SetWindowPos constants share their names with <windows.h>'s macros: this header
 // comes first.
 #include "platform/backend.hpp"
+#include "platform/form_geometry.hpp"
 #include "platform/unload.hpp"
 
 #include <windows.h>
@@ -46,10 +48,8 @@ class Win32Toolkit final : public Backend {
   void Close(UnloadMode mode);
 
   void RequireLoaded() const;
-  int ToPixels(float twips, float twipsPerPixel, const char* property) const;
   void MoveWindow();
-  float PointerX(LPARAM lParam) const;
-  float PointerY(LPARAM lParam) const;
+  POINT OnScreen(LPARAM lParam) const;
 
   HWND window_ = nullptr;
   HBITMAP picture_ = nullptr;
@@ -57,14 +57,7 @@ class Win32Toolkit final : public Backend {
   HANDLE timer_ = nullptr;
   int pictureWidth_ = 0;
   int pictureHeight_ = 0;
-  float twipsPerPixelX_ = 15.0F;
-  float twipsPerPixelY_ = 15.0F;
-
-  // The geometry model, in twips.
-  float left_ = 0.0F;
-  float top_ = 0.0F;
-  float width_;
-  float height_;
+  FormGeometry geometry_;
   bool moving_ = false;  // inside a move of ours
   ULONGLONG lastMoveMs_ = 0;
 

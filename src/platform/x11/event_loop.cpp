@@ -69,12 +69,9 @@ int X11Toolkit::Run(FormEvents& form) {
 
   // Shown centred on the primary monitor at the size Load gave it.
   const Area& area = screen_.primary();
-  const int width = ToPixels(width_, twipsPerPixelX_, "Form1.Width");
-  const int height = ToPixels(height_, twipsPerPixelY_, "Form1.Height");
-  const int left = (area.width - width) / 2;
-  const int top = (area.height - height) / 2;
-  left_ = static_cast<float>(left) * twipsPerPixelX_;
-  top_ = static_cast<float>(top) * twipsPerPixelY_;
+  const int left = (area.width - geometry_.WidthPixels()) / 2;
+  const int top = (area.height - geometry_.HeightPixels()) / 2;
+  geometry_.PlaceAt(left, top);
   requestedX_ = area.x + left;
   requestedY_ = area.y + top;
   window().Show(requestedX_, requestedY_);
@@ -139,8 +136,9 @@ void X11Toolkit::OnButton(const XButtonEvent& event, bool pressed) {
     return;  // the wheel turns; nothing is pressed
   }
   const std::int16_t shift = ShiftState(event.state);
-  const float x = PointerX(event.x_root);
-  const float y = PointerY(event.y_root);
+  const Area& area = screen_.primary();
+  const float x = geometry_.PointerX(event.x_root - area.x);
+  const float y = geometry_.PointerY(event.y_root - area.y);
   if (!pressed) {
     form_->Image1_MouseUp(button, shift, x, y);
     return;
@@ -164,8 +162,10 @@ void X11Toolkit::OnMotion(const XMotionEvent& event) {
       return;
     }
   }
-  form_->Image1_MouseMove(ButtonsHeld(event.state), ShiftState(event.state), PointerX(event.x_root),
-                          PointerY(event.y_root));
+  const Area& area = screen_.primary();
+  form_->Image1_MouseMove(ButtonsHeld(event.state), ShiftState(event.state),
+                          geometry_.PointerX(event.x_root - area.x),
+                          geometry_.PointerY(event.y_root - area.y));
 }
 
 void X11Toolkit::ListenForMovesWhenStill(std::int64_t now) {
@@ -183,8 +183,7 @@ void X11Toolkit::OnConfigure(const XConfigureEvent& event) {
     return;
   }
   const Area& area = screen_.primary();
-  left_ = static_cast<float>(event.x - area.x) * twipsPerPixelX_;
-  top_ = static_cast<float>(event.y - area.y) * twipsPerPixelY_;
+  geometry_.PlaceAt(event.x - area.x, event.y - area.y);
   requestedX_ = event.x;
   requestedY_ = event.y;
 }

@@ -28,9 +28,6 @@ namespace x11 {
 namespace {
 
 constexpr float kTwipsPerInch = 1440.0F;
-// Form1's client area before Load gives it the picture's size; never seen on the screen.
-constexpr float kDesignWidth = 9810.0F;
-constexpr float kDesignHeight = 7635.0F;
 constexpr std::int64_t kTimer1IntervalNs = 10'000'000;
 
 // A close request from outside: the same unload as the program's own.
@@ -53,10 +50,8 @@ int OpenSignals() {
 X11Toolkit::X11Toolkit()
     : settings_(ReadDesktopSettings(connection_)),
       screen_(connection_),
-      twipsPerPixelX_(static_cast<float>(kTwipsPerInch / settings_.dpi)),
-      twipsPerPixelY_(twipsPerPixelX_),
-      width_(kDesignWidth),
-      height_(kDesignHeight),
+      geometry_(static_cast<float>(kTwipsPerInch / settings_.dpi),
+                static_cast<float>(kTwipsPerInch / settings_.dpi)),
       doubleClick_(settings_.doubleClickMs, settings_.doubleClickPx),
       timer1_(kTimer1IntervalNs) {
   Bitmap picture = DecodeJpeg(RecordData(PictureRecord(), "picture"));
@@ -64,9 +59,8 @@ X11Toolkit::X11Toolkit()
   pictureWidth_ = picture.width;
   pictureHeight_ = picture.height;
   picture_ = UploadPixmap(connection_, picture);
-  window_ = std::make_unique<FormWindow>(
-      connection_, ToPixels(width_, twipsPerPixelX_, "Form1.Width"),
-      ToPixels(height_, twipsPerPixelY_, "Form1.Height"), picture_, icon);
+  window_ = std::make_unique<FormWindow>(connection_, geometry_.WidthPixels(),
+                                         geometry_.HeightPixels(), picture_, icon);
   signals_ = OpenSignals();
 }
 
@@ -91,75 +85,46 @@ FormWindow& X11Toolkit::window() {
   return *window_;
 }
 
-// X coordinates and sizes are 16-bit on the wire; a value outside them is no position at all.
-int X11Toolkit::ToPixels(float twips, float twipsPerPixel, const char* property) const {
-  const double pixels = std::round(static_cast<double>(twips) / twipsPerPixel);
-  if (!(pixels >= -32768.0 && pixels <= 32767.0)) {
-    throw RuntimeError(std::string("invalid value for ") + property);
-  }
-  return static_cast<int>(pixels);
-}
-
 float X11Toolkit::Get(Property property) {
   const Area& area = screen_.primary();
+  const float x = geometry_.twipsPerPixelX();
+  const float y = geometry_.twipsPerPixelY();
   switch (property) {
     case Property::FormLeft:
       RequireLoaded();
-      return left_;
+      return geometry_.left();
     case Property::FormTop:
       RequireLoaded();
-      return top_;
+      return geometry_.top();
     case Property::FormWidth:
       RequireLoaded();
-      return width_;
+      return geometry_.width();
     case Property::FormHeight:
       RequireLoaded();
-      return height_;
+      return geometry_.height();
     case Property::ImageWidth:
-      return static_cast<float>(pictureWidth_) * twipsPerPixelX_;
+      return PixelsToTwips(pictureWidth_, x);
     case Property::ImageHeight:
-      return static_cast<float>(pictureHeight_) * twipsPerPixelY_;
+      return PixelsToTwips(pictureHeight_, y);
     case Property::ScreenWidth:
-      return static_cast<float>(area.width) * twipsPerPixelX_;
+      return PixelsToTwips(area.width, x);
     case Property::ScreenHeight:
-      return static_cast<float>(area.height) * twipsPerPixelY_;
+      return PixelsToTwips(area.height, y);
     case Property::ScreenTwipsPerPixelX:
-      return twipsPerPixelX_;
+      return x;
     case Property::ScreenTwipsPerPixelY:
-      return twipsPerPixelY_;
+      return y;
   }
   throw RuntimeError("no such property");
 }
 
 void X11Toolkit::Let(Property property, float value) {
   FormWindow& form = window();
-  switch (property) {
-    case Property::FormLeft:
-      ToPixels(value, twipsPerPixelX_, "Form1.Left");
-      left_ = value;
-      MoveWindow();
-      return;
-    case Property::FormTop:
-      ToPixels(value, twipsPerPixelY_, "Form1.Top");
-      top_ = value;
-      MoveWindow();
-      return;
-    case Property::FormWidth:
-    case Property::FormHeight: {
-      const bool across = property == Property::FormWidth;
-      const int pixels = ToPixels(value, across ? twipsPerPixelX_ : twipsPerPixelY_,
-                                  across ? "Form1.Width" : "Form1.Height");
-      if (pixels < 1) {
-        throw RuntimeError(std::string("invalid value for ") +
-                           (across ? "Form1.Width" : "Form1.Height"));
-      }
-      (across ? width_ : height_) = value;
-      form.Resize(ToPixels(width_, twipsPerPixelX_, "Form1.Width"),
-                  ToPixels(height_, twipsPerPixelY_, "Form1.Height"));
-      return;
-    }
-    default:
-      throw RuntimeError("the property is read-only");
+  geometry_.Let(property, value);
+  if (property == Property::FormLeft || property == Property::FormTop) {
+    MoveWindow();
+  } else {
+    form.Resize(geometry_.WidthPixels(), geometry_.HeightPixels());
   }
 }
 
@@ -167,8 +132,8 @@ void X11Toolkit::Let(Property property, float value) {
 // nothing.
 void X11Toolkit::MoveWindow() {
   const Area& area = screen_.primary();
-  const int x = area.x + ToPixels(left_, twipsPerPixelX_, "Form1.Left");
-  const int y = area.y + ToPixels(top_, twipsPerPixelY_, "Form1.Top");
+  const int x = area.x + geometry_.LeftPixels();
+  const int y = area.y + geometry_.TopPixels();
   if (x == requestedX_ && y == requestedY_) {
     return;
   }
@@ -181,18 +146,6 @@ void X11Toolkit::MoveWindow() {
   requestedX_ = x;
   requestedY_ = y;
   lastMoveNs_ = MonotonicNow();
-}
-
-// Pointer positions from the root position and the model, so a move always sees the window where
-// the program last put it, whatever the server has not yet carried out.
-float X11Toolkit::PointerX(int rootX) const {
-  return static_cast<float>((rootX - screen_.primary().x) * static_cast<double>(twipsPerPixelX_) -
-                            left_);
-}
-
-float X11Toolkit::PointerY(int rootY) const {
-  return static_cast<float>((rootY - screen_.primary().y) * static_cast<double>(twipsPerPixelY_) -
-                            top_);
 }
 
 WindowHandle X11Toolkit::hWnd() {

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/backend.hpp"
+#include "platform/form_geometry.hpp"
 #include "platform/unload.hpp"
 #include "platform/x11/connection.hpp"
 #include "platform/x11/desktop_settings.hpp"
@@ -55,27 +56,18 @@ class X11Toolkit final : public Backend {
 
   void RequireLoaded() const;
   FormWindow& window();
-  int ToPixels(float twips, float twipsPerPixel, const char* property) const;
   void MoveWindow();
   void ListenForMovesWhenStill(std::int64_t now);
-  float PointerX(int rootX) const;
-  float PointerY(int rootY) const;
 
   Connection connection_;
   DesktopSettings settings_;
   ScreenArea screen_;
-  float twipsPerPixelX_;
-  float twipsPerPixelY_;
+  FormGeometry geometry_;
   int pictureWidth_ = 0;
   int pictureHeight_ = 0;
   Pixmap picture_ = 0;
   std::unique_ptr<FormWindow> window_;
 
-  // The geometry model, in twips.
-  float left_ = 0.0F;
-  float top_ = 0.0F;
-  float width_;
-  float height_;
   int requestedX_ = 0;  // where the window was last asked to be, in root pixels
   int requestedY_ = 0;
   std::int64_t lastMoveNs_ = 0;

@@ -1,0 +1,91 @@
+#include "platform/form_geometry.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "platform/runtime_error.hpp"
+
+namespace glider {
+namespace {
+
+// Form1's client area before Load gives it the picture's size; never seen on the screen.
+constexpr float kDesignWidth = 9810.0F;
+constexpr float kDesignHeight = 7635.0F;
+
+// Window systems carry positions and sizes in 16 bits; anything outside is no place at all.
+int ToPixels(float twips, float twipsPerPixel, const char* property) {
+  const double pixels = std::round(static_cast<double>(twips) / twipsPerPixel);
+  if (!(pixels >= -32768.0 && pixels <= 32767.0)) {
+    throw RuntimeError(std::string("invalid value for ") + property);
+  }
+  return static_cast<int>(pixels);
+}
+
+}  // namespace
+
+FormGeometry::FormGeometry(float twipsPerPixelX, float twipsPerPixelY)
+    : twipsPerPixelX_(twipsPerPixelX),
+      twipsPerPixelY_(twipsPerPixelY),
+      width_(kDesignWidth),
+      height_(kDesignHeight) {}
+
+void FormGeometry::Let(Property property, float value) {
+  switch (property) {
+    case Property::FormLeft:
+      ToPixels(value, twipsPerPixelX_, "Form1.Left");
+      left_ = value;
+      return;
+    case Property::FormTop:
+      ToPixels(value, twipsPerPixelY_, "Form1.Top");
+      top_ = value;
+      return;
+    case Property::FormWidth:
+      if (ToPixels(value, twipsPerPixelX_, "Form1.Width") < 1) {
+        throw RuntimeError("invalid value for Form1.Width");
+      }
+      width_ = value;
+      return;
+    case Property::FormHeight:
+      if (ToPixels(value, twipsPerPixelY_, "Form1.Height") < 1) {
+        throw RuntimeError("invalid value for Form1.Height");
+      }
+      height_ = value;
+      return;
+    default:
+      throw RuntimeError("the property is read-only");
+  }
+}
+
+int FormGeometry::LeftPixels() const {
+  return ToPixels(left_, twipsPerPixelX_, "Form1.Left");
+}
+int FormGeometry::TopPixels() const {
+  return ToPixels(top_, twipsPerPixelY_, "Form1.Top");
+}
+int FormGeometry::WidthPixels() const {
+  return ToPixels(width_, twipsPerPixelX_, "Form1.Width");
+}
+int FormGeometry::HeightPixels() const {
+  return ToPixels(height_, twipsPerPixelY_, "Form1.Height");
+}
+
+void FormGeometry::PlaceAt(int leftPixels, int topPixels) {
+  left_ = PixelsToTwips(leftPixels, twipsPerPixelX_);
+  top_ = PixelsToTwips(topPixels, twipsPerPixelY_);
+}
+
+// Measured against the model rather than where the window system has the window, so that a move
+// always sees the window where the program last put it.
+float FormGeometry::PointerX(int screenX) const {
+  return static_cast<float>(screenX * static_cast<double>(twipsPerPixelX_) - left_);
+}
+
+float FormGeometry::PointerY(int screenY) const {
+  return static_cast<float>(screenY * static_cast<double>(twipsPerPixelY_) - top_);
+}
+
+float PixelsToTwips(int pixels, float twipsPerPixel) {
+  return static_cast<float>(pixels) * twipsPerPixel;
+}
+
+}  // namespace glider

@@ -1,0 +1,51 @@
+// Form1's geometry as the program last wrote it, in twips, and its conversions to and from screen
+// pixels, which every backend shares. Reads give back exactly what was written, whatever the
+// pixel size. Positions count from the primary monitor's top-left corner.
+#pragma once
+
+#include "platform/toolkit.hpp"
+
+namespace glider {
+
+class FormGeometry {
+ public:
+  FormGeometry(float twipsPerPixelX, float twipsPerPixelY);
+
+  float twipsPerPixelX() const { return twipsPerPixelX_; }
+  float twipsPerPixelY() const { return twipsPerPixelY_; }
+  float left() const { return left_; }
+  float top() const { return top_; }
+  float width() const { return width_; }
+  float height() const { return height_; }
+
+  // Takes a write of Left, Top, Width or Height; a value that is no place or size on a screen
+  // raises RuntimeError and changes nothing.
+  void Let(Property property, float value);
+
+  int LeftPixels() const;
+  int TopPixels() const;
+  int WidthPixels() const;
+  int HeightPixels() const;
+
+  // The window stands at this place, in pixels: where it was first shown, or where someone else
+  // put it.
+  void PlaceAt(int leftPixels, int topPixels);
+
+  // The pointer's place in twips from the window's top-left corner, from its place in pixels
+  // from the monitor's.
+  float PointerX(int screenX) const;
+  float PointerY(int screenY) const;
+
+ private:
+  float twipsPerPixelX_;
+  float twipsPerPixelY_;
+  float left_ = 0.0F;
+  float top_ = 0.0F;
+  float width_;
+  float height_;
+};
+
+// A length in whole pixels as twips.
+float PixelsToTwips(int pixels, float twipsPerPixel);
+
+}  // namespace glider
