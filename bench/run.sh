@@ -7,13 +7,7 @@ cd "$(dirname "$0")/.."
 pairs=${1:-5}
 seconds=${2:-60}
 
-scripts/install-deps.sh --test
-dpkg-query -W -f='${Status}\n' gnuplot-nox 2>/dev/null | grep -q '^install ok installed$' || {
-  sudo=()
-  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends gnuplot-nox
-}
+scripts/install-deps.sh --test --also gnuplot-nox
 
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DGLIDER_BENCH=ON -DGLIDER_TESTS=OFF >/dev/null
 cmake --build build/bench -j "$(nproc)" --target glider reference glider_bench

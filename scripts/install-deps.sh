@@ -1,15 +1,30 @@
 #!/usr/bin/env bash
 # Installs the Debian packages glider needs: `install-deps.sh` for building and running it,
-# `install-deps.sh --test` for the tests as well. Does nothing when they are all there already.
+# `--test` for the tests as well, `--also PACKAGE...` for what a tool of the project needs besides.
+# Does nothing when they are all there already.
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libx11-dev libxrandr-dev libjpeg62-turbo-dev)
-if [[ "${1:-}" == "--test" ]]; then
-  packages+=(libgtest-dev libxtst-dev xvfb xserver-xorg-core xserver-xorg-video-dummy
-             x11-xserver-utils x11-utils openbox fluxbox icewm
-             dpkg-dev desktop-file-utils appstream
-             g++-mingw-w64-x86-64 wine wine64 python3-pefile)
-fi
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --test)
+      packages+=(libgtest-dev libxtst-dev xvfb xserver-xorg-core xserver-xorg-video-dummy
+                 x11-xserver-utils x11-utils openbox fluxbox icewm
+                 dpkg-dev desktop-file-utils appstream
+                 g++-mingw-w64-x86-64 wine wine64 python3-pefile)
+      shift
+      ;;
+    --also)
+      shift
+      packages+=("$@")
+      break
+      ;;
+    *)
+      echo "usage: $0 [--test] [--also PACKAGE...]" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

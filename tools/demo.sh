@@ -5,17 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-missing=()
-for p in ffmpeg xdotool xvfb openbox x11-xserver-utils; do
-  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-  sudo=()
-  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-scripts/install-deps.sh
+scripts/install-deps.sh --also ffmpeg xdotool xvfb openbox x11-xserver-utils x11-utils
 cmake -S . -B build/run -DCMAKE_BUILD_TYPE=Release -DGLIDER_TESTS=OFF >/dev/null
 cmake --build build/run -j "$(nproc)" --target glider
 

@@ -29,6 +29,38 @@ FormGeometry::FormGeometry(float twipsPerPixelX, float twipsPerPixelY)
       width_(kDesignWidth),
       height_(kDesignHeight) {}
 
+float FormGeometry::Get(Property property, int pictureWidth, int pictureHeight, int screenWidth,
+                        int screenHeight) const {
+  switch (property) {
+    case Property::FormLeft:
+      return left_;
+    case Property::FormTop:
+      return top_;
+    case Property::FormWidth:
+      return width_;
+    case Property::FormHeight:
+      return height_;
+    case Property::ImageWidth:
+      return PixelsToTwips(pictureWidth, twipsPerPixelX_);
+    case Property::ImageHeight:
+      return PixelsToTwips(pictureHeight, twipsPerPixelY_);
+    case Property::ScreenWidth:
+      return PixelsToTwips(screenWidth, twipsPerPixelX_);
+    case Property::ScreenHeight:
+      return PixelsToTwips(screenHeight, twipsPerPixelY_);
+    case Property::ScreenTwipsPerPixelX:
+      return twipsPerPixelX_;
+    case Property::ScreenTwipsPerPixelY:
+      return twipsPerPixelY_;
+  }
+  throw RuntimeError("no such property");
+}
+
+bool IsFormProperty(Property property) {
+  return property == Property::FormLeft || property == Property::FormTop ||
+         property == Property::FormWidth || property == Property::FormHeight;
+}
+
 void FormGeometry::Let(Property property, float value) {
   switch (property) {
     case Property::FormLeft:

@@ -18,6 +18,10 @@ class FormGeometry {
   float width() const { return width_; }
   float height() const { return height_; }
 
+  // Any property, given the picture's and the screen's sizes in pixels.
+  float Get(Property property, int pictureWidth, int pictureHeight, int screenWidth,
+            int screenHeight) const;
+
   // Takes a write of Left, Top, Width or Height; a value that is no place or size on a screen
   // raises RuntimeError and changes nothing.
   void Let(Property property, float value);
@@ -44,6 +48,9 @@ class FormGeometry {
   float width_;
   float height_;
 };
+
+// Whether it is one of Form1's own four, which exist only while it is loaded.
+bool IsFormProperty(Property property);
 
 // A length in whole pixels as twips.
 float PixelsToTwips(int pixels, float twipsPerPixel);

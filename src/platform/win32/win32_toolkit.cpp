@@ -101,35 +101,11 @@ void Win32Toolkit::RequireLoaded() const {
 }
 
 float Win32Toolkit::Get(Property property) {
-  const float x = geometry_.twipsPerPixelX();
-  const float y = geometry_.twipsPerPixelY();
-  switch (property) {
-    case Property::FormLeft:
-      RequireLoaded();
-      return geometry_.left();
-    case Property::FormTop:
-      RequireLoaded();
-      return geometry_.top();
-    case Property::FormWidth:
-      RequireLoaded();
-      return geometry_.width();
-    case Property::FormHeight:
-      RequireLoaded();
-      return geometry_.height();
-    case Property::ImageWidth:
-      return PixelsToTwips(pictureWidth_, x);
-    case Property::ImageHeight:
-      return PixelsToTwips(pictureHeight_, y);
-    case Property::ScreenWidth:
-      return PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), x);
-    case Property::ScreenHeight:
-      return PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), y);
-    case Property::ScreenTwipsPerPixelX:
-      return x;
-    case Property::ScreenTwipsPerPixelY:
-      return y;
+  if (IsFormProperty(property)) {
+    RequireLoaded();
   }
-  throw RuntimeError("no such property");
+  return geometry_.Get(property, pictureWidth_, pictureHeight_, GetSystemMetrics(SM_CXSCREEN),
+                       GetSystemMetrics(SM_CYSCREEN));
 }
 
 void Win32Toolkit::Let(Property property, float value) {

@@ -86,36 +86,11 @@ FormWindow& X11Toolkit::window() {
 }
 
 float X11Toolkit::Get(Property property) {
-  const Area& area = screen_.primary();
-  const float x = geometry_.twipsPerPixelX();
-  const float y = geometry_.twipsPerPixelY();
-  switch (property) {
-    case Property::FormLeft:
-      RequireLoaded();
-      return geometry_.left();
-    case Property::FormTop:
-      RequireLoaded();
-      return geometry_.top();
-    case Property::FormWidth:
-      RequireLoaded();
-      return geometry_.width();
-    case Property::FormHeight:
-      RequireLoaded();
-      return geometry_.height();
-    case Property::ImageWidth:
-      return PixelsToTwips(pictureWidth_, x);
-    case Property::ImageHeight:
-      return PixelsToTwips(pictureHeight_, y);
-    case Property::ScreenWidth:
-      return PixelsToTwips(area.width, x);
-    case Property::ScreenHeight:
-      return PixelsToTwips(area.height, y);
-    case Property::ScreenTwipsPerPixelX:
-      return x;
-    case Property::ScreenTwipsPerPixelY:
-      return y;
+  if (IsFormProperty(property)) {
+    RequireLoaded();
   }
-  throw RuntimeError("no such property");
+  const Area& area = screen_.primary();
+  return geometry_.Get(property, pictureWidth_, pictureHeight_, area.width, area.height);
 }
 
 void X11Toolkit::Let(Property property, float value) {
