@@ -194,7 +194,7 @@ XServer::XServer(ServerKind kind, int width, int height) {
   const std::string log = TempPath("Xvfb");
   std::vector<std::string> argv;
   if (kind == ServerKind::Xvfb) {
-    argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
+    argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
   } else {
     argv = XorgCommand(width, height);
   }
@@ -224,20 +224,20 @@ XServer::XServer(ServerKind kind, int width, int height) {
 }
 
 XServer::~XServer() {
-  Kill();  // the window manager then ends by itself
+  Kill(SIGTERM);  // the window manager then ends by itself
   windowManager_.reset();
   if (!wmHome_.empty()) {
     std::filesystem::remove_all(wmHome_);
   }
 }
 
-void XServer::Kill() {
+void XServer::Kill(int signal) {
   if (display_ != nullptr) {
     XCloseDisplay(display_);
     display_ = nullptr;
   }
   if (serverPid_ > 0) {
-    kill(serverPid_, SIGKILL);
+    kill(serverPid_, signal);
     waitpid(serverPid_, nullptr, 0);
     serverPid_ = -1;
   }

@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
+#include <csignal>
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -76,7 +78,8 @@ class XServer {
   ::Display* display() const { return display_; }
   Window root() const { return DefaultRootWindow(display_); }
   Atom atom(const char* name) const { return XInternAtom(display_, name, False); }
-  void Kill();  // as if the session ended: the server goes away at once
+  // SIGKILL: as if the session ended, the server goes away at once. SIGTERM: it tidies up first.
+  void Kill(int signal = SIGKILL);
 
   // Starts a window manager ("none" starts none) and waits until it manages windows.
   void StartWindowManager(const std::string& name);

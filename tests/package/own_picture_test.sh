@@ -37,14 +37,20 @@ build "$work/good.jpg" "$work/build-good" >"$work/good.log" 2>&1 || {
   cat "$work/good.log"
   exit 1
 }
-exec 3< <(Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp 2>/dev/null)
+exec 3< <(Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp -noreset 2>/dev/null)
 xvfb=$!
 read -r -t 10 number <&3
+# Up once it answers (-noreset: the probe's leaving must not reset it).
+for _ in $(seq 1 500); do
+  DISPLAY=":$number" xwininfo -root >/dev/null 2>&1 && break
+  sleep 0.02
+done
 DISPLAY=":$number" "$work/build-good/glider" &
 glider=$!
 size=""
 for _ in $(seq 1 500); do
-  size=$(DISPLAY=":$number" xwininfo -name Form1 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {if (w) print w "x" h}')
+  size=$(DISPLAY=":$number" xwininfo -name Form1 2>/dev/null |
+    awk '/Width:/ {w=$2} /Height:/ {h=$2} END {if (w) print w "x" h}' || true)
   [[ -n "$size" ]] && break
   sleep 0.02
 done
