@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
   const int h = static_cast<int>(cinfo.output_height);
   std::vector<char> pixels(static_cast<std::size_t>(w) * h * 4);
   while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(&pixels[cinfo.output_scanline * w * 4]);
+    auto* row = reinterpret_cast<JSAMPROW>(
+        &pixels[static_cast<std::size_t>(cinfo.output_scanline) * static_cast<std::size_t>(w) * 4]);
     jpeg_read_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_decompress(&cinfo);
