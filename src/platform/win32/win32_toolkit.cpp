@@ -1,6 +1,5 @@
 #include "platform/win32/win32_toolkit.hpp"
 
-#include <cmath>
 #include <string>
 
 #include "platform/asset_record.hpp"

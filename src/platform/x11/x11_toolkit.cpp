@@ -4,7 +4,6 @@
 #include <unistd.h>
 #include <csignal>
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 
