@@ -7,7 +7,9 @@
 #include "platform/runtime_error.hpp"
 
 namespace glider::test {
+namespace {
 
+// The log's name of a property, as in "get Form1.Left".
 std::string NameOf(Property property) {
   switch (property) {
     case Property::FormLeft:
@@ -33,6 +35,8 @@ std::string NameOf(Property property) {
   }
   return "?";
 }
+
+}  // namespace
 
 void FakeToolkit::Record(const std::string& entry) {
   log.push_back(entry);

@@ -64,7 +64,4 @@ class FakeToolkit final : public Toolkit, public RandomSource {
   ClockRandom real_;
 };
 
-// The log's name of a property, as in "get Form1.Left".
-std::string NameOf(Property property);
-
 }  // namespace glider::test

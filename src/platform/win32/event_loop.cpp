@@ -50,11 +50,7 @@ int Win32Toolkit::Run(FormEvents& form) {
   const int left = (GetSystemMetrics(SM_CXSCREEN) - geometry_.WidthPixels()) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - geometry_.HeightPixels()) / 2;
   geometry_.PlaceAt(left, top);
-  moving_ = true;
-  ::SetWindowPos(window_, nullptr, left, top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  moving_ = false;
-  lastMoveMs_ = GetTickCount64();
+  Place(left, top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
 
   // A synchronisation timer: ticks missed while the program was busy come as one.
   LARGE_INTEGER due{};
@@ -92,11 +88,10 @@ LRESULT CALLBACK Win32Toolkit::WindowProc(HWND window, UINT message, WPARAM wPar
     }
     return DefWindowProcW(window, message, wParam, lParam);
   }
-  return self->Handle(message, wParam, lParam);
+  return self->Handle(window, message, wParam, lParam);
 }
 
-LRESULT Win32Toolkit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-  HWND window = window_;
+LRESULT Win32Toolkit::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
       OnPaint();
@@ -138,7 +133,7 @@ LRESULT Win32Toolkit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MOVE:
       // A move of ours is in the model already; another's is taken over.
-      if (!moving_ && window_ != nullptr && GetTickCount64() - lastMoveMs_ >= kOwnMoveAnswerMs) {
+      if (window_ != nullptr && GetTickCount64() - lastMoveMs_ >= kOwnMoveAnswerMs) {
         RECT r;
         GetWindowRect(window_, &r);
         geometry_.PlaceAt(r.left, r.top);
@@ -154,8 +149,7 @@ LRESULT Win32Toolkit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       PostQuitMessage(0);
       return 0;
     default:
-      return DefWindowProcW(window != nullptr ? window : GetActiveWindow(), message, wParam,
-                            lParam);
+      return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 

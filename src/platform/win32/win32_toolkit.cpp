@@ -114,22 +114,21 @@ void Win32Toolkit::Let(Property property, float value) {
     MoveWindow();
     return;
   }
-  moving_ = true;
-  const BOOL sized =
-      ::SetWindowPos(window_, nullptr, 0, 0, geometry_.WidthPixels(), geometry_.HeightPixels(),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  moving_ = false;
+  const BOOL sized = Place(0, 0, geometry_.WidthPixels(), geometry_.HeightPixels(), SWP_NOMOVE);
   if (sized == FALSE) {
     throw RuntimeError("cannot size Form1");
   }
 }
 
-void Win32Toolkit::MoveWindow() {
-  moving_ = true;
-  const BOOL moved = ::SetWindowPos(window_, nullptr, geometry_.LeftPixels(), geometry_.TopPixels(),
-                                    0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  moving_ = false;
+// Every move or size of ours goes through here. Its time tells the WM_MOVE it causes, at once or
+// later, from a move by someone else.
+BOOL Win32Toolkit::Place(int x, int y, int cx, int cy, UINT flags) {
   lastMoveMs_ = GetTickCount64();
+  return ::SetWindowPos(window_, nullptr, x, y, cx, cy, flags | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Toolkit::MoveWindow() {
+  const BOOL moved = Place(geometry_.LeftPixels(), geometry_.TopPixels(), 0, 0, SWP_NOSIZE);
   if (moved == FALSE) {
     throw RuntimeError("cannot move Form1");
   }

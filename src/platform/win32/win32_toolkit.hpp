@@ -42,12 +42,13 @@ class Win32Toolkit final : public Backend {
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void OnButton(std::int16_t button, bool pressed, WPARAM wParam, LPARAM lParam);
   void OnPaint();
   void Close(UnloadMode mode);
 
   void RequireLoaded() const;
+  BOOL Place(int x, int y, int cx, int cy, UINT flags);
   void MoveWindow();
   POINT OnScreen(LPARAM lParam) const;
 
@@ -58,7 +59,6 @@ class Win32Toolkit final : public Backend {
   int pictureWidth_ = 0;
   int pictureHeight_ = 0;
   FormGeometry geometry_;
-  bool moving_ = false;  // inside a move of ours
   ULONGLONG lastMoveMs_ = 0;
 
   FormUnload unload_;

@@ -19,7 +19,6 @@ class FormWindow {
   FormWindow& operator=(const FormWindow&) = delete;
 
   Window id() const { return window_; }
-  bool mapped() const { return mapped_; }
 
   void Resize(int width, int height);
   void Move(int x, int y);
