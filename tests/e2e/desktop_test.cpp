@@ -115,17 +115,17 @@ class ResizableDesktop : public Desktop {
 
 TEST_F(ResizableDesktop, BandFollowsTheScreenAndThePrimaryMonitor) {
   Glider glider(server);
-  // Thrown up and to the left, into the corner that stays when the screen shrinks.
+  // Dragged up and to the left, into the corner that stays when the screen shrinks, held there
+  // while it shrinks, and then thrown.
   const Point grab = Grab(glider, 300, 300);
   server.MovePointer(20 + grab.x, 20 + grab.y);
   ASSERT_TRUE(WaitAt(glider, 20, 20));
   ASSERT_TRUE(WaitStopped(glider));
-  server.Button(1, false);
 
   const int overshoot = KeepsWindowsOnScreen() ? 0 : 1;
   const Rect small{-overshoot, -overshoot, 36 + overshoot, 32 + overshoot};
   RunCommand(server, {"xrandr", "--output", "DUMMY0", "--mode", "800x600"});
-  Range(glider, 4);  // the moves of the tick that may have begun before the change
+  server.Button(1, false);
   EXPECT_EQ(Range(glider, 300), small);
 
   RunCommand(server, {"xrandr", "--output", "DUMMY0", "--mode", "1280x800"});
