@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/runtime_error.hpp"
-#include "platform/x11/jpeg_decoder.hpp"
+#include "platform/jpeg_decoder.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

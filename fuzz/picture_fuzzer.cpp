@@ -6,7 +6,7 @@
 
 #include "platform/asset_record.hpp"
 #include "platform/runtime_error.hpp"
-#include "platform/x11/jpeg_decoder.hpp"
+#include "platform/jpeg_decoder.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {

@@ -101,6 +101,19 @@ int FormGeometry::HeightPixels() const {
   return ToPixels(height_, twipsPerPixelY_, "Form1.Height");
 }
 
+PixelRect FormGeometry::Pixels(int originX, int originY) const {
+  return {originX + LeftPixels(), originY + TopPixels(), WidthPixels(), HeightPixels()};
+}
+
+void FormGeometry::SetPixelSize(float twipsPerPixelX, float twipsPerPixelY) {
+  const PixelRect pixels = Pixels(0, 0);
+  twipsPerPixelX_ = twipsPerPixelX;
+  twipsPerPixelY_ = twipsPerPixelY;
+  PlaceAt(pixels.x, pixels.y);
+  width_ = PixelsToTwips(pixels.width, twipsPerPixelX_);
+  height_ = PixelsToTwips(pixels.height, twipsPerPixelY_);
+}
+
 void FormGeometry::PlaceAt(int leftPixels, int topPixels) {
   left_ = PixelsToTwips(leftPixels, twipsPerPixelX_);
   top_ = PixelsToTwips(topPixels, twipsPerPixelY_);

@@ -1,22 +1,27 @@
 // Form1's geometry as the program last wrote it, in twips, and its conversions to and from screen
 // pixels, which every backend shares. Reads give back exactly what was written, whatever the
-// pixel size. Positions count from the primary monitor's top-left corner.
+// pixel size. Positions count from the top-left corner of the screen the window glides on.
+//
+// Writes change only this model; the backend carries the model's place and size to the window
+// system once the handler that wrote them has returned, in one request (Pixels tells what to ask
+// for), so a tick that writes Left and then Top is one move.
 #pragma once
 
 #include "platform/toolkit.hpp"
 
 namespace glider {
 
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+
 class FormGeometry {
  public:
   FormGeometry(float twipsPerPixelX, float twipsPerPixelY);
-
-  float twipsPerPixelX() const { return twipsPerPixelX_; }
-  float twipsPerPixelY() const { return twipsPerPixelY_; }
-  float left() const { return left_; }
-  float top() const { return top_; }
-  float width() const { return width_; }
-  float height() const { return height_; }
 
   // Any property, given the picture's and the screen's sizes in pixels.
   float Get(Property property, int pictureWidth, int pictureHeight, int screenWidth,
@@ -30,10 +35,15 @@ class FormGeometry {
   int TopPixels() const;
   int WidthPixels() const;
   int HeightPixels() const;
+  // The window's place and size in pixels, its place counted from (originX, originY).
+  PixelRect Pixels(int originX, int originY) const;
 
   // The window stands at this place, in pixels: where it was first shown, or where someone else
   // put it.
   void PlaceAt(int leftPixels, int topPixels);
+
+  // The desktop's resolution changed: the window keeps its place and size in pixels.
+  void SetPixelSize(float twipsPerPixelX, float twipsPerPixelY);
 
   // The pointer's place in twips from the window's top-left corner, from its place in pixels
   // from the monitor's.

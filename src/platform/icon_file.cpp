@@ -24,7 +24,7 @@ std::uint32_t Le(std::span<const std::uint8_t> bytes, std::size_t at, std::size_
 
 }  // namespace
 
-Bitmap ReadIcon(std::span<const std::uint8_t> file) {
+std::span<const std::uint8_t> IconImage(std::span<const std::uint8_t> file) {
   if (Le(file, 0, 2) != 0 || Le(file, 2, 2) != 1 || Le(file, 4, 2) == 0) {
     Fail("not an icon file");
   }
@@ -34,7 +34,11 @@ Bitmap ReadIcon(std::span<const std::uint8_t> file) {
   if (offset > file.size() || size > file.size() - offset) {
     Fail("image lies outside the file");
   }
-  const std::span<const std::uint8_t> image = file.subspan(offset, size);
+  return file.subspan(offset, size);
+}
+
+Bitmap ReadIcon(std::span<const std::uint8_t> file) {
+  const std::span<const std::uint8_t> image = IconImage(file);
 
   const std::uint32_t header = Le(image, 0, 4);
   const auto width = static_cast<std::int32_t>(Le(image, 4, 4));

@@ -11,4 +11,8 @@ namespace glider {
 
 Bitmap ReadIcon(std::span<const std::uint8_t> file);
 
+// The bytes of the file's first image, as its directory places them; a file that is no icon, or
+// whose image lies outside it, raises RuntimeError.
+std::span<const std::uint8_t> IconImage(std::span<const std::uint8_t> file);
+
 }  // namespace glider

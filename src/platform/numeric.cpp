@@ -55,10 +55,6 @@ float Negate(float a) {
   return CheckedStep(a, 0.0, [](double x, double /*unused*/) { return -x; });
 }
 
-float ToSingle(double value) {
-  return CheckedStep(value, 0.0, [](double x, double /*unused*/) { return x; });
-}
-
 float Int(float value) {
   return std::floor(value);
 }

@@ -13,9 +13,6 @@ float Subtract(float a, float b);  // a - b
 float Multiply(float a, float b);  // a * b
 float Negate(float a);             // -a
 
-// Rounds to the nearest single; an overflow raises RuntimeError.
-float ToSingle(double value);
-
 // The largest whole number not greater than the value.
 float Int(float value);
 

@@ -39,7 +39,9 @@ class Toolkit {
  public:
   virtual ~Toolkit() = default;
 
-  // Reads give current values; writes take effect at once.
+  // Reads give current values; writes take effect at once for every read that follows. The
+  // writes of one event handler reach the window system together, as one move or resize, when
+  // the handler returns: a tick that writes Left and then Top moves the window once, diagonally.
   virtual float Get(Property property) = 0;
   virtual void Let(Property property, float value) = 0;
 

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "platform/asset_record.hpp"
-#include "platform/x11/jpeg_decoder.hpp"
+#include "platform/jpeg_decoder.hpp"
 
 namespace glider::e2e {
 

@@ -16,7 +16,6 @@ TEST(Numeric, StepsRoundToSingleAndRaiseOnlyOnInvalidDivisionOrOverflow) {
   EXPECT_EQ(Multiply(-1.0F, 14.4F), -14.4F);
   EXPECT_EQ(Multiply(1e-30F, 1e-30F), 0.0F);  // underflow: no error
   EXPECT_EQ(Negate(0.0F), 0.0F);
-  EXPECT_EQ(ToSingle(0.1), 0.1F);
 
   // Constant operands: the steps must not be folded away from their test.
   EXPECT_THROW(Add(FLT_MAX, FLT_MAX), RuntimeError);
@@ -24,7 +23,6 @@ TEST(Numeric, StepsRoundToSingleAndRaiseOnlyOnInvalidDivisionOrOverflow) {
   EXPECT_THROW(Multiply(FLT_MAX, 2.0F), RuntimeError);
   EXPECT_THROW(Subtract(INFINITY, INFINITY), RuntimeError);
   EXPECT_THROW(Multiply(0.0F, INFINITY), RuntimeError);
-  EXPECT_THROW(ToSingle(1e300), RuntimeError);
 }
 
 TEST(Numeric, AFlagLeftRaisedBeforeAStepIsNotItsError) {

@@ -13,8 +13,8 @@
 
 #include "platform/asset_record.hpp"
 #include "platform/icon_file.hpp"
+#include "platform/jpeg_decoder.hpp"
 #include "platform/runtime_error.hpp"
-#include "platform/x11/jpeg_decoder.hpp"
 
 namespace glider {
 namespace {

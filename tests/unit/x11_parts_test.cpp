@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/tick_clock.hpp"
 #include "platform/x11/desktop_settings.hpp"
 #include "platform/x11/double_click.hpp"
-#include "platform/x11/tick_clock.hpp"
 
 namespace glider::x11 {
 namespace {

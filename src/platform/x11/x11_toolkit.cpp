@@ -10,7 +10,7 @@
 #include "platform/asset_record.hpp"
 #include "platform/icon_file.hpp"
 #include "platform/runtime_error.hpp"
-#include "platform/x11/jpeg_decoder.hpp"
+#include "platform/jpeg_decoder.hpp"
 #include "platform/x11/picture_pixmap.hpp"
 
 namespace glider {

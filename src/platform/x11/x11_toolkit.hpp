@@ -22,7 +22,7 @@
 #include "platform/x11/double_click.hpp"
 #include "platform/x11/form_window.hpp"
 #include "platform/x11/screen_area.hpp"
-#include "platform/x11/tick_clock.hpp"
+#include "platform/tick_clock.hpp"
 
 namespace glider::x11 {
 

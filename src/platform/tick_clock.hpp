@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace glider::x11 {
+namespace glider {
 
 class TickClock {
  public:
@@ -24,4 +24,4 @@ class TickClock {
 // The monotonic clock in nanoseconds.
 std::int64_t MonotonicNow();
 
-}  // namespace glider::x11
+}  // namespace glider

@@ -1,8 +1,8 @@
-#include "platform/x11/tick_clock.hpp"
+#include "platform/tick_clock.hpp"
 
 #include <ctime>
 
-namespace glider::x11 {
+namespace glider {
 
 void TickClock::Advance(std::int64_t now) {
   next_ += period_;
@@ -17,4 +17,4 @@ std::int64_t MonotonicNow() {
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-}  // namespace glider::x11
+}  // namespace glider

@@ -1,4 +1,4 @@
-#include "platform/x11/jpeg_decoder.hpp"
+#include "platform/jpeg_decoder.hpp"
 
 #include <bit>
 #include <csetjmp>
@@ -9,6 +9,7 @@
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
 
+#include "platform/policy.hpp"
 #include "platform/runtime_error.hpp"
 
 namespace glider {
@@ -60,13 +61,8 @@ std::string Decode(jpeg_decompress_struct& cinfo, ErrorManager& errors,
   if (cinfo.jpeg_color_space != JCS_YCbCr && cinfo.jpeg_color_space != JCS_GRAYSCALE) {
     return "only grey or YCbCr JPEG is supported, not CMYK or other colour spaces";
   }
-  if (cinfo.image_width == 0 || cinfo.image_height == 0) {
-    return "the picture is empty";
-  }
-  if (cinfo.image_width > kMaxPictureSide || cinfo.image_height > kMaxPictureSide ||
-      static_cast<long>(cinfo.image_width) * cinfo.image_height > kMaxPicturePixels) {
-    return "the picture is larger than " + std::to_string(kMaxPictureSide) + " pixels a side or " +
-           std::to_string(kMaxPicturePixels) + " pixels in all";
+  if (std::string fault = PictureSizeFault(cinfo.image_width, cinfo.image_height); !fault.empty()) {
+    return fault;
   }
   cinfo.out_color_space = kArgbSpace;
   jpeg_start_decompress(&cinfo);

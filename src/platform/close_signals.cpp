@@ -1,0 +1,87 @@
+#include "platform/close_signals.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "platform/runtime_error.hpp"
+
+namespace glider {
+namespace {
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr unsigned kGraceSeconds = 1;
+
+// Written by the handlers, which may run at any moment, so only what is safe there.
+volatile sig_atomic_t firstSignal = 0;
+int writeEnd = -1;
+
+void EndByDefault(int signal) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigaction(signal, &action, nullptr);
+  raise(signal);
+}
+
+void OnGraceOver(int /*signal*/) {
+  EndByDefault(firstSignal);
+}
+
+void OnSignal(int signal) {
+  if (firstSignal != 0) {
+    EndByDefault(signal);
+    return;
+  }
+  firstSignal = signal;
+  alarm(kGraceSeconds);
+  const auto byte = static_cast<unsigned char>(signal);
+  [[maybe_unused]] const ssize_t written = write(writeEnd, &byte, 1);
+}
+
+void Install(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+CloseSignals::CloseSignals() {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw RuntimeError("cannot watch for signals");
+  }
+  read_ = ends[0];
+  writeEnd = ends[1];
+  firstSignal = 0;
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : kSignals) {
+    sigaddset(&set, signal);
+    Install(signal, OnSignal);
+  }
+  Install(SIGALRM, OnGraceOver);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+CloseSignals::~CloseSignals() {
+  for (const int signal : kSignals) {
+    Install(signal, SIG_DFL);
+  }
+  close(read_);
+  close(writeEnd);
+  writeEnd = -1;
+}
+
+std::optional<UnloadMode> CloseSignals::Take() {
+  unsigned char signal = 0;
+  if (read(read_, &signal, 1) != 1) {
+    return std::nullopt;
+  }
+  return signal == SIGHUP ? UnloadMode::AppWindows : UnloadMode::AppTaskManager;
+}
+
+}  // namespace glider

@@ -1,0 +1,31 @@
+// SIGINT, SIGTERM and SIGHUP as close requests on Linux: their handlers write to a pipe that the
+// event loop waits on beside the window system's connection. A close must not hang on a window
+// system that has stopped reading (another client's server grab, a dead remote link), so if the
+// program is still there a second after the first signal, or when a second one comes, the
+// signal's default action ends it.
+#pragma once
+
+#include <optional>
+
+#include "platform/toolkit.hpp"
+
+namespace glider {
+
+class CloseSignals {
+ public:
+  CloseSignals();
+  ~CloseSignals();
+  CloseSignals(const CloseSignals&) = delete;
+  CloseSignals& operator=(const CloseSignals&) = delete;
+
+  // Readable when a signal has come.
+  int fd() const { return read_; }
+
+  // The close that a signal asks for, once for each signal that came; nothing when none did.
+  std::optional<UnloadMode> Take();
+
+ private:
+  int read_ = -1;
+};
+
+}  // namespace glider
