@@ -4,26 +4,22 @@
 #include <unistd.h>
 #include <csignal>
 
-#include <cstdio>
 #include <string>
 
 #include "platform/asset_record.hpp"
 #include "platform/icon_file.hpp"
-#include "platform/runtime_error.hpp"
 #include "platform/jpeg_decoder.hpp"
+#include "platform/linux_backends.hpp"
+#include "platform/runtime_error.hpp"
 #include "platform/x11/picture_pixmap.hpp"
 
 namespace glider {
-
-std::unique_ptr<Backend> CreateBackend() {
-  return std::make_unique<x11::X11Toolkit>();
-}
-
-void ReportRunTimeError(const std::string& message) {
-  std::fprintf(stderr, "glider: %s\n", message.c_str());
-}
-
 namespace x11 {
+
+std::unique_ptr<Backend> CreateX11Backend() {
+  return std::make_unique<X11Toolkit>();
+}
+
 namespace {
 
 constexpr float kTwipsPerInch = 1440.0F;
