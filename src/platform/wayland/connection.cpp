@@ -102,20 +102,17 @@ Connection::Connection() {
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &kRegistryListener, this);
   if (wl_display_roundtrip(display_) < 0) {
-    wl_display_disconnect(display_);
+    Release();
     throw WaylandNotStarted(WaylandStart::Unreachable, "the Wayland compositor does not answer");
   }
   if (layerShell_ == nullptr) {
     // Nothing of ours is on the screen yet: the connection can go quietly.
-    for (auto& output : outputs_) {
-      wl_output_destroy(output->output);
-    }
-    wl_display_disconnect(display_);
+    Release();
     throw WaylandNotStarted(WaylandStart::NoLayerShell,
                             "the Wayland compositor offers no layer-shell");
   }
   if (compositor_ == nullptr || shm_ == nullptr) {
-    wl_display_disconnect(display_);
+    Release();
     throw RuntimeError("the Wayland compositor offers no surfaces or no shared memory");
   }
   if (xdgOutputs_ != nullptr) {
@@ -128,12 +125,36 @@ Connection::Connection() {
 }
 
 Connection::~Connection() {
+  Release();
+}
+
+void Connection::Release() {
   for (auto& output : outputs_) {
     if (output->xdgOutput != nullptr) {
       zxdg_output_v1_destroy(output->xdgOutput);
     }
     wl_output_destroy(output->output);
   }
+  outputs_.clear();
+  if (relativePointers_ != nullptr) {
+    zwp_relative_pointer_manager_v1_destroy(relativePointers_);
+  }
+  if (xdgOutputs_ != nullptr) {
+    zxdg_output_manager_v1_destroy(xdgOutputs_);
+  }
+  if (layerShell_ != nullptr) {
+    zwlr_layer_shell_v1_destroy(layerShell_);
+  }
+  if (seat_ != nullptr) {
+    wl_seat_destroy(seat_);
+  }
+  if (shm_ != nullptr) {
+    wl_shm_destroy(shm_);
+  }
+  if (compositor_ != nullptr) {
+    wl_compositor_destroy(compositor_);
+  }
+  wl_registry_destroy(registry_);
   wl_display_disconnect(display_);
 }
 
@@ -146,8 +167,9 @@ void Connection::OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
         Bind<wl_compositor>(registry, name, &wl_compositor_interface, version, kCompositorVersion);
   } else if (id == wl_shm_interface.name) {
     self.shm_ = Bind<wl_shm>(registry, name, &wl_shm_interface, version, 1);
-  } else if (id == wl_seat_interface.name && self.seat_ == nullptr) {
-    self.seat_ = Bind<wl_seat>(registry, name, &wl_seat_interface, version, kSeatVersion);
+  } else if (id == wl_seat_interface.name && self.seatName_ == 0) {
+    self.seatName_ = name;
+    self.seatVersion_ = version;
   } else if (id == zwlr_layer_shell_v1_interface.name) {
     self.layerShell_ =
         Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, 1);
@@ -197,6 +219,13 @@ void Connection::OnGlobalRemove(void* data, wl_registry* /*registry*/, std::uint
   }
   wl_output_destroy((*gone)->output);
   self.outputs_.erase(gone);
+}
+
+wl_seat* Connection::seat() {
+  if (seat_ == nullptr && seatName_ != 0) {
+    seat_ = Bind<wl_seat>(registry_, seatName_, &wl_seat_interface, seatVersion_, kSeatVersion);
+  }
+  return seat_;
 }
 
 const Output* Connection::Find(wl_output* output) const {

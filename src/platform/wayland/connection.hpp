@@ -44,7 +44,9 @@ class Connection {
   wl_display* display() const { return display_; }
   wl_compositor* compositor() const { return compositor_; }
   wl_shm* shm() const { return shm_; }
-  wl_seat* seat() const { return seat_; }
+  // The first seat, bound on the first call, so that its first report of what it has reaches the
+  // listener the caller adds at once; nullptr when there is none.
+  wl_seat* seat();
   zwlr_layer_shell_v1* layerShell() const { return layerShell_; }
   zwp_relative_pointer_manager_v1* relativePointers() const { return relativePointers_; }
 
@@ -69,6 +71,8 @@ class Connection {
                        std::uint32_t version);
   static void OnGlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
   void AddOutput(std::uint32_t name, std::uint32_t version);
+  // Destroys every object of ours and disconnects.
+  void Release();
   void WatchLogicalSize(Output& output);
 
   wl_display* display_ = nullptr;
@@ -76,6 +80,8 @@ class Connection {
   wl_compositor* compositor_ = nullptr;
   wl_shm* shm_ = nullptr;
   wl_seat* seat_ = nullptr;
+  std::uint32_t seatName_ = 0;
+  std::uint32_t seatVersion_ = 0;
   zwlr_layer_shell_v1* layerShell_ = nullptr;
   zxdg_output_manager_v1* xdgOutputs_ = nullptr;
   zwp_relative_pointer_manager_v1* relativePointers_ = nullptr;
