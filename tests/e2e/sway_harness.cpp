@@ -318,6 +318,11 @@ VirtualPointer::VirtualPointer(const Sway& sway)
 }
 
 VirtualPointer::~VirtualPointer() {
+  zwlr_virtual_pointer_v1_destroy(pointer_);
+  zwlr_virtual_pointer_manager_v1_destroy(manager_);
+  if (seat_ != nullptr) {
+    wl_seat_destroy(seat_);
+  }
   wl_display_disconnect(display_);
 }
 
