@@ -178,6 +178,24 @@ TEST_F(SwayDesktop, CompositorGoneIsARunTimeError) {
       << glider.process().Stderr();
 }
 
+TEST_F(SwayDesktop, FollowsItsOutputsScale) {
+  WaylandGlider glider(sway);
+  Seen();
+  // At another scale the picture is attached anew, one picture pixel on one device pixel still
+  // (a buffer left at the old scale would be shown stretched, and not be found).
+  for (const int scale : {2, 1}) {
+    ASSERT_TRUE(sway.Command("output HEADLESS-1 scale " + std::to_string(scale)));
+    std::optional<Rect> device;
+    EXPECT_TRUE(WaitFor([&] {
+      const Shot shot = Screenshot(sway);
+      device = FindPicture(shot, picture);
+      return shot.width == 1280 && device && device->x % scale == 0 && device->y % scale == 0;
+    })) << "scale "
+        << scale;
+  }
+  EXPECT_TRUE(glider.process().Running());
+}
+
 class SmallSwayDesktop : public SwayDesktop {
  public:
   // A band of 36 x 32 pixels: the window reaches every edge within a second.

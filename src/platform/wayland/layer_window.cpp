@@ -103,15 +103,12 @@ void LayerWindow::OnSynced(void* data, wl_callback* callback, std::uint32_t /*ti
   }
 }
 
+// sway sends one after every commit that moves the surface. The size is ours to choose and stays
+// the picture's; the acknowledgement goes with the next commit, so answering costs no commit.
 void LayerWindow::OnConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial,
                               std::uint32_t /*width*/, std::uint32_t /*height*/) {
-  auto& window = *static_cast<LayerWindow*>(data);
-  // The size is ours to choose, and stays the picture's.
   zwlr_layer_surface_v1_ack_configure(layer, serial);
-  window.configured_ = true;
-  if (window.shown_) {
-    window.Commit({window.place_.x, window.place_.y});
-  }
+  static_cast<LayerWindow*>(data)->configured_ = true;
 }
 
 void LayerWindow::OnClosed(void* data, zwlr_layer_surface_v1* /*layer*/) {
