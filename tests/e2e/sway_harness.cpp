@@ -170,7 +170,7 @@ std::string Sway::Tree() {
     return "";
   }
   close(fd);
-  Process swaymsg({"sh", "-c", "swaymsg -r -s \"$0\" -t get_tree > \"$1\"", *ipc, path}, "");
+  Process swaymsg({"sh", "-c", R"(swaymsg -r -s "$0" -t get_tree > "$1")", *ipc, path}, "");
   swaymsg.WaitExit();
   std::string tree = ReadFile(path);
   unlink(path);

@@ -82,9 +82,8 @@ TEST_F(SwayDesktop, AppearsCentredAtItsSizeAboveNothingElseAndGlidesOnePixelATic
   // A layer surface is no window of the desktop's: no task-bar entry, nothing in sway's tree.
   EXPECT_EQ(sway.Tree().find(std::to_string(glider.process().pid())), std::string::npos);
 
-  // Two screenshots: between them it went one pixel a tick on both axes at most, diagonally.
+  // Screenshots a while apart: it went diagonally, one pixel a tick at most since it started.
   const Rect a = Seen();
-  const auto afterA = std::chrono::steady_clock::now();
   Rect b = a;
   EXPECT_TRUE(WaitFor([&] {
     b = Seen();
@@ -96,7 +95,6 @@ TEST_F(SwayDesktop, AppearsCentredAtItsSizeAboveNothingElseAndGlidesOnePixelATic
                      10;
   EXPECT_EQ(std::abs(b.x - a.x), std::abs(b.y - a.y));
   EXPECT_LE(std::abs(b.x - first.x), ticks + 1);
-  (void)afterA;
 }
 
 TEST_F(SwayDesktop, StaysAboveAFocusedFullScreenWindow) {
@@ -298,7 +296,7 @@ TEST_F(XwaylandSwayDesktop, BackendChosenByTheEnvironment) {
     }
     // Through XWayland it is one of sway's windows, with its process id; natively it is not.
     const std::regex x11Window("\"pid\": ?" + std::to_string(glider.process().pid()) +
-                               ",[^{}]*\"shell\": ?\"xwayland\"");
+                               R"(,[^{}]*"shell": ?"xwayland")");
     if (std::string(c.runsOn) == "x11") {
       EXPECT_TRUE(WaitFor([&] { return std::regex_search(sway.Tree(), x11Window); }))
           << glider.process().Stderr();
