@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The test command: installs what the tests need, builds glider for Windows and twice for X11
-# (optimised, and a debug build under AddressSanitizer and UndefinedBehaviorSanitizer) and runs
-# every test of each.
+# The test command: installs what the tests need, builds glider for Windows and twice for Linux
+# (optimised, and a debug build under AddressSanitizer and UndefinedBehaviorSanitizer; each with
+# both the X11 and the Wayland backend) and runs every test of each.
 # With --long, it runs the soak instead: ten minutes of gliding (GLIDER_SOAK_SECONDS to change).
 set -euo pipefail
 cd "$(dirname "$0")/.."

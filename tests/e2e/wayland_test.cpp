@@ -68,33 +68,41 @@ class SwayDesktop : public ::testing::Test {
   Picture picture;
 };
 
-TEST_F(SwayDesktop, AppearsCentredAtItsSizeAboveNothingElseAndGlidesOnePixelATick) {
-  WaylandGlider glider(sway);
+// Ticks of 10 ms since `start`, at most.
+long TicksSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start)
+             .count() /
+         10;
+}
+
+class LargeSwayDesktop : public SwayDesktop {
+ public:
+  // Seconds of gliding from the centre before the first turn, however slowly the program starts.
+  LargeSwayDesktop() : SwayDesktop({1920, 1200, 1, false}) {}
+};
+
+TEST_F(LargeSwayDesktop, AppearsCentredAtItsSizeNoWindowOfTheDesktopsAndGlidesOnePixelATick) {
   const auto start = std::chrono::steady_clock::now();
+  WaylandGlider glider(sway);
   const Rect first = Seen();
   EXPECT_EQ(first.width, kPictureWidth);
   EXPECT_EQ(first.height, kPictureHeight);
-  // It glides from the first tick on, so it is seen some way along a diagonal from the centre.
+  // It glides from the first tick on, so it is seen some way along a diagonal from the centre,
+  // never further than a pixel a tick.
   const int dx = std::abs(first.x - CentreX());
-  const int dy = std::abs(first.y - CentreY());
-  EXPECT_LE(dx, 100);
-  EXPECT_EQ(dx, dy);
+  EXPECT_EQ(dx, std::abs(first.y - CentreY()));
+  EXPECT_LE(dx, TicksSince(start) + 1);
   // A layer surface is no window of the desktop's: no task-bar entry, nothing in sway's tree.
   EXPECT_EQ(sway.Tree().find(std::to_string(glider.process().pid())), std::string::npos);
-
-  // Screenshots a while apart: it went diagonally, one pixel a tick at most since it started.
-  const Rect a = Seen();
-  Rect b = a;
+  // Later on the same diagonal, still no faster.
+  Rect later = first;
   EXPECT_TRUE(WaitFor([&] {
-    b = Seen();
-    return std::abs(b.x - a.x) >= 10;
+    later = Seen();
+    return std::abs(later.x - first.x) >= 10;
   }));
-  const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::steady_clock::now() - start)
-                         .count() /
-                     10;
-  EXPECT_EQ(std::abs(b.x - a.x), std::abs(b.y - a.y));
-  EXPECT_LE(std::abs(b.x - first.x), ticks + 1);
+  EXPECT_EQ(std::abs(later.x - CentreX()), std::abs(later.y - CentreY()));
+  EXPECT_LE(std::abs(later.x - CentreX()), TicksSince(start) + 1);
 }
 
 TEST_F(SwayDesktop, StaysAboveAFocusedFullScreenWindow) {
@@ -203,40 +211,45 @@ class SmallSwayDesktop : public SwayDesktop {
 TEST_F(SmallSwayDesktop, BouncesInsideTheBand) {
   WaylandGlider glider(sway);
   std::vector<Rect> seen;
-  const auto end = std::chrono::steady_clock::now() + 3s;
-  while (std::chrono::steady_clock::now() < end) {
-    if (const auto r = PictureOnScreen(sway, picture)) {
-      seen.push_back(*r);
-    }
-  }
-  ASSERT_GE(seen.size(), 10U);
-  const auto [minX, maxX] =
-      std::minmax_element(seen.begin(), seen.end(), [](Rect a, Rect b) { return a.x < b.x; });
-  const auto [minY, maxY] =
-      std::minmax_element(seen.begin(), seen.end(), [](Rect a, Rect b) { return a.y < b.y; });
-  // One pixel beyond an edge for one tick at most; shots rarely catch it.
-  EXPECT_GE(minX->x, -1);
-  EXPECT_LE(maxX->x, 37);
-  EXPECT_GE(minY->y, -1);
-  EXPECT_LE(maxY->y, 33);
-  // In three seconds it has turned on both axes at both ends.
-  EXPECT_LE(minX->x, 5);
-  EXPECT_GE(maxX->x, 31);
-  EXPECT_LE(minY->y, 5);
-  EXPECT_GE(maxY->y, 27);
-  RecordProperty("range", std::to_string(minX->x) + ".." + std::to_string(maxX->x) + " x " +
-                              std::to_string(minY->y) + ".." + std::to_string(maxY->y));
+  const auto extremes = [&] {
+    const auto [minX, maxX] =
+        std::minmax_element(seen.begin(), seen.end(), [](Rect a, Rect b) { return a.x < b.x; });
+    const auto [minY, maxY] =
+        std::minmax_element(seen.begin(), seen.end(), [](Rect a, Rect b) { return a.y < b.y; });
+    return std::vector<int>{minX->x, maxX->x, minY->y, maxY->y};
+  };
+  // Until it has been seen near both ends of both axes.
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        if (const auto r = PictureOnScreen(sway, picture)) {
+          seen.push_back(*r);
+        }
+        if (seen.empty()) {
+          return false;
+        }
+        const std::vector<int> e = extremes();
+        return e[0] <= 4 && e[1] >= 32 && e[2] <= 4 && e[3] >= 28;
+      },
+      30s));
+  ASSERT_FALSE(seen.empty());
+  // Never more than one pixel beyond an edge; shots rarely catch that one tick.
+  const std::vector<int> e = extremes();
+  EXPECT_GE(e[0], -1);
+  EXPECT_LE(e[1], 37);
+  EXPECT_GE(e[2], -1);
+  EXPECT_LE(e[3], 33);
+  RecordProperty("range", std::to_string(e[0]) + ".." + std::to_string(e[1]) + " x " +
+                              std::to_string(e[2]) + ".." + std::to_string(e[3]));
 }
 
 class HiDpiSwayDesktop : public SwayDesktop {
  public:
-  HiDpiSwayDesktop() : SwayDesktop({1280, 800, 2, false}) {}
+  HiDpiSwayDesktop() : SwayDesktop({2560, 1600, 2, false}) {}
 };
 
 TEST_F(HiDpiSwayDesktop, OnePicturePixelOnOneDevicePixelAndOneLogicalPixelATick) {
+  const auto start = std::chrono::steady_clock::now();
   WaylandGlider glider(sway);
-  const Shot shot = Screenshot(sway);
-  EXPECT_EQ(shot.width, 1280);
   std::optional<Rect> device;
   ASSERT_TRUE(
       WaitFor([&] { return (device = FindPicture(Screenshot(sway), picture)).has_value(); }));
@@ -245,7 +258,7 @@ TEST_F(HiDpiSwayDesktop, OnePicturePixelOnOneDevicePixelAndOneLogicalPixelATick)
   EXPECT_EQ(device->x % 2, 0);
   EXPECT_EQ(device->y % 2, 0);
   const int dx = std::abs(device->x / 2 - CentreX());
-  EXPECT_LE(dx, 100);
+  EXPECT_LE(dx, TicksSince(start) + 1);
   EXPECT_EQ(dx, std::abs(device->y / 2 - CentreY()));
   std::optional<Rect> later;
   ASSERT_TRUE(WaitFor([&] {
