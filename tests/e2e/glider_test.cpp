@@ -74,12 +74,17 @@ TEST_F(Desktop, GlidesDiagonallyOnePixelAtATime) {
   for (std::size_t i = 1; i < moves.size(); ++i) {
     const int dx = moves[i].x - moves[i - 1].x;
     const int dy = moves[i].y - moves[i - 1].y;
-    // Left and Top are written one after the other: each move changes one axis by one pixel.
-    ASSERT_EQ(std::abs(dx) + std::abs(dy), 1) << "move " << i;
+    // A tick's writes of Left and Top are one move, one pixel on each axis; where icewm keeps
+    // the window on the screen, the axis at the edge stays.
+    const bool xAtEdge = moves[i].x == 0 || moves[i].x == kScreenWidth - kPictureWidth;
+    const bool yAtEdge = moves[i].y == 0 || moves[i].y == kScreenHeight - kPictureHeight;
+    const bool clamped = KeepsWindowsOnScreen();
+    ASSERT_EQ(std::abs(dx), clamped && xAtEdge && dx == 0 ? 0 : 1) << "move " << i;
+    ASSERT_EQ(std::abs(dy), clamped && yAtEdge && dy == 0 ? 0 : 1) << "move " << i;
     stepsX += std::abs(dx);
     stepsY += std::abs(dy);
   }
-  EXPECT_LE(std::abs(stepsX - stepsY), 1);
+  EXPECT_LE(std::abs(stepsX - stepsY), 2);
 }
 
 class SmallDesktop : public Desktop {

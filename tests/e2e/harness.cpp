@@ -446,6 +446,12 @@ void XServer::Button(unsigned button, bool press) {
   XSync(display_, False);
 }
 
+void XServer::Key(const char* keysym, bool press) {
+  const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym));
+  XTestFakeKeyEvent(display_, code, press ? True : False, CurrentTime);
+  XSync(display_, False);
+}
+
 // At a person's pace: the server carries out each event the given time after the one before.
 void XServer::Click(int x, int y) {
   constexpr unsigned long kHeldMs = 30;

@@ -99,6 +99,8 @@ class XServer {
   void MovePointer(int x, int y);
   void Button(unsigned button, bool press);
   void Click(int x, int y);
+  // A key by its keysym's name ("Alt_L"), through XTest.
+  void Key(const char* keysym, bool press);
 
   void SendDeleteWindow(Window window);
 
