@@ -21,7 +21,7 @@
 
 namespace glider::e2e {
 
-long StatusKiB(pid_t pid, const std::string& field) {
+long StatusValue(pid_t pid, const std::string& field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {

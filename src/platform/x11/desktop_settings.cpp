@@ -129,8 +129,8 @@ std::vector<std::uint8_t> ReadProperty(::Display* display, Window window, Atom p
   unsigned long after = 0;
   unsigned char* data = nullptr;
   std::vector<std::uint8_t> bytes;
-  if (XGetWindowProperty(display, window, property, 0, 0x100000, False, type, &actualType,
-                         &format, &count, &after, &data) == Success &&
+  if (XGetWindowProperty(display, window, property, 0, 0x100000, False, type, &actualType, &format,
+                         &count, &after, &data) == Success &&
       data != nullptr) {
     if (actualType == type && format == 8) {
       bytes.assign(data, data + count);

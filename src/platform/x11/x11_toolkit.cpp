@@ -5,9 +5,9 @@
 
 #include "platform/asset_record.hpp"
 #include "platform/icon_file.hpp"
-#include "platform/runtime_error.hpp"
 #include "platform/jpeg_decoder.hpp"
 #include "platform/policy.hpp"
+#include "platform/runtime_error.hpp"
 #include "platform/x11/picture_pixmap.hpp"
 
 namespace glider {
@@ -34,8 +34,8 @@ X11Toolkit::X11Toolkit()
   pictureHeight_ = picture.height;
   picture_ = UploadPixmap(connection_, picture);
   applied_ = geometry_.Pixels(0, 0);
-  window_ = std::make_unique<FormWindow>(connection_, applied_.width, applied_.height, picture_,
-                                         icon);
+  window_ =
+      std::make_unique<FormWindow>(connection_, applied_.width, applied_.height, picture_, icon);
 }
 
 X11Toolkit::~X11Toolkit() {

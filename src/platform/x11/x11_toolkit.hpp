@@ -25,13 +25,13 @@
 #include "platform/close_signals.hpp"
 #include "platform/form_geometry.hpp"
 #include "platform/own_moves.hpp"
+#include "platform/tick_clock.hpp"
 #include "platform/unload.hpp"
 #include "platform/x11/connection.hpp"
 #include "platform/x11/desktop_settings.hpp"
 #include "platform/x11/double_click.hpp"
 #include "platform/x11/form_window.hpp"
 #include "platform/x11/screen_area.hpp"
-#include "platform/tick_clock.hpp"
 
 namespace glider::x11 {
 
