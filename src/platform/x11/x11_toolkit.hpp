@@ -70,6 +70,7 @@ class X11Toolkit final : public Backend {
   void ApplyGeometry();
   void ApplySettings();
 
+  CloseSignals signals_;  // first in, last out: it outlives the connection's closing
   Connection connection_;
   DesktopSettings settings_;
   ScreenArea screen_;
@@ -94,7 +95,6 @@ class X11Toolkit final : public Backend {
   TickClock timer1_;
   FormUnload unload_;
   FormEvents* form_ = nullptr;
-  CloseSignals signals_;
 };
 
 }  // namespace glider::x11
