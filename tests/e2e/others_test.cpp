@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace glider::e2e {
 namespace {
@@ -34,17 +35,24 @@ bool Viewable(XServer& server, Window window) {
   return attributes.map_state == IsViewable;
 }
 
-void SwitchDesktop(XServer& server, long desktop) {
+// A client message to the root window, as window managers and settings managers expect them.
+void SendToRoot(XServer& server, const char* type, long mask, std::initializer_list<long> data) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = server.root();
-  event.xclient.message_type = server.atom("_NET_CURRENT_DESKTOP");
+  event.xclient.message_type = server.atom(type);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = desktop;
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(server.display(), server.root(), False,
-             SubstructureNotifyMask | SubstructureRedirectMask, &event);
+  int i = 0;
+  for (const long value : data) {
+    event.xclient.data.l[i++] = value;
+  }
+  XSendEvent(server.display(), server.root(), False, mask, &event);
   XSync(server.display(), False);
+}
+
+void SwitchDesktop(XServer& server, long desktop) {
+  SendToRoot(server, "_NET_CURRENT_DESKTOP", SubstructureNotifyMask | SubstructureRedirectMask,
+             {desktop, CurrentTime});
 }
 
 TEST_F(Desktop, AManagersMoveWhileItGlidesIsKeptAndTheGlideGoesOnFromThere) {
@@ -201,16 +209,8 @@ TEST_F(Desktop, ANewDoubleClickTimeFromTheDesktopCountsAtOnce) {
                   static_cast<int>(blob.size()));
   const Atom selection = server.atom("_XSETTINGS_S0");
   XSetSelectionOwner(display, selection, manager, CurrentTime);
-  XEvent announce{};
-  announce.xclient.type = ClientMessage;
-  announce.xclient.window = server.root();
-  announce.xclient.message_type = server.atom("MANAGER");
-  announce.xclient.format = 32;
-  announce.xclient.data.l[0] = CurrentTime;
-  announce.xclient.data.l[1] = static_cast<long>(selection);
-  announce.xclient.data.l[2] = static_cast<long>(manager);
-  XSendEvent(display, server.root(), False, StructureNotifyMask, &announce);
-  XSync(display, False);
+  SendToRoot(server, "MANAGER", StructureNotifyMask,
+             {CurrentTime, static_cast<long>(selection), static_cast<long>(manager)});
 
   // The same two clicks now close it; a few tries leave it time to read the news.
   bool closed = false;
