@@ -82,8 +82,9 @@ class XServer {
   // SIGKILL: as if the session ended, the server goes away at once. SIGTERM: it tidies up first.
   void Kill(int signal = SIGKILL);
 
-  // Starts a window manager ("none" starts none) and waits until it manages windows.
-  void StartWindowManager(const std::string& name);
+  // Starts a window manager ("none" starts none) and waits until it manages windows; with its own
+  // panel where it has one (icewm's task bar), else with none.
+  void StartWindowManager(const std::string& name, bool ownPanel = false);
   void KillWindowManager();
 
   // The mapped top-level client window named `title` (and, for a pid > 0, of that process).
@@ -94,6 +95,7 @@ class XServer {
   // The window that stands for it among the root's children: its frame, or itself.
   Window TopLevel(Window window);
   std::vector<Atom> AtomsOf(Window window, const char* property);
+  std::vector<long> Cardinals(Window window, const char* property);
   std::string Text(Window window, const char* property);
 
   // The pointer and its buttons, through XTest.

@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -61,16 +62,39 @@ TEST_F(Desktop, AManagersMoveWhileItGlidesIsKeptAndTheGlideGoesOnFromThere) {
     GTEST_SKIP() << "no window manager here moves it by Alt+drag";
   }
   Glider glider(server);
-  // Alt+drag, the managers' own way to move a window, by (-150, +120) in small steps.
+  // Alt+drag, the managers' own way to move a window, by (-150, +120) in small steps; every
+  // place the window takes meanwhile is watched.
+  ::Display* display = server.display();
+  const Window top = server.TopLevel(glider.window());
+  XSelectInput(display, top, StructureNotifyMask);
+  std::vector<Rect> held;
+  const auto watch = [&] {
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == ConfigureNotify && event.xconfigure.window == top) {
+        held.push_back({event.xconfigure.x, event.xconfigure.y, 0, 0});
+      }
+    }
+  };
   const Rect pressed = glider.Geometry();
   const int x = pressed.x + 200;
   const int y = pressed.y + 200;
   server.MovePointer(x, y);
   server.Key("Alt_L", true);
   server.Button(1, true);
+  watch();
+  held.clear();
   for (int i = 1; i <= 30; ++i) {
     server.MovePointer(x - 5 * i, y + 4 * i);
     usleep(10'000);
+    watch();
+  }
+  XSelectInput(display, top, NoEventMask);
+  // No fight: the window follows the manager's steps and never goes back to the glide's path.
+  for (std::size_t i = 1; i < held.size(); ++i) {
+    EXPECT_LE(std::abs(held[i].x - held[i - 1].x), 12) << "move " << i << " while held";
+    EXPECT_LE(std::abs(held[i].y - held[i - 1].y), 12) << "move " << i << " while held";
   }
   server.Button(1, false);
   server.Key("Alt_L", false);
@@ -110,6 +134,73 @@ TEST_F(Desktop, AnotherClientsMoveIsKeptGlidingAndStandingAndADragGoesOnFromTher
   server.MovePointer(110 + grab.x, 110 + grab.y);
   EXPECT_TRUE(WaitAt(glider, 110, 110));
   server.Button(1, false);
+}
+
+class PanelDesktop : public Desktop {
+ public:
+  // A band of 36 x 32 pixels, less the panel's: the window reaches every edge within a second.
+  // icewm keeps windows off its own task bar, which it then shows.
+  PanelDesktop() : Desktop(kPictureWidth + 36, kPictureHeight + 32) {
+    if (wm == "icewm") {
+      server.KillWindowManager();
+      server.StartWindowManager(wm, true);
+    }
+  }
+};
+
+// The most moves in a row that leave the window at the same height.
+std::size_t LongestLevelRun(const std::vector<Rect>& moves) {
+  std::size_t longest = 0;
+  std::size_t run = 0;
+  for (std::size_t i = 1; i < moves.size(); ++i) {
+    run = moves[i].y == moves[i - 1].y ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+TEST_F(PanelDesktop, APanelsWorkAreaDoesNotStallTheGlide) {
+  if (wm == "none") {
+    GTEST_SKIP() << "no window manager to keep a work area";
+  }
+  // A panel 12 pixels high along the bottom, reserving its strip of the screen, unless the
+  // manager shows its own.
+  ::Display* display = server.display();
+  const int height = kPictureHeight + 32;
+  const Window panel =
+      XCreateSimpleWindow(display, server.root(), 0, height - 12, kPictureWidth + 36, 12, 0, 0, 0);
+  if (wm != "icewm") {
+    const Atom dock = server.atom("_NET_WM_WINDOW_TYPE_DOCK");
+    XChangeProperty(display, panel, server.atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
+    const long strut[12] = {0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, kPictureWidth + 35};
+    XChangeProperty(display, panel, server.atom("_NET_WM_STRUT_PARTIAL"), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
+    XChangeProperty(display, panel, server.atom("_NET_WM_STRUT"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 4);
+    XMapWindow(display, panel);
+    XSync(display, False);
+  }
+  long workHeight = 0;
+  if (!WaitFor([&] {
+        const std::vector<long> area = server.Cardinals(server.root(), "_NET_WORKAREA");
+        workHeight = area.size() >= 4 ? area[3] : 0;
+        return workHeight < height && workHeight > kPictureHeight;
+      })) {
+    GTEST_SKIP() << wm << " keeps no work area for a panel";
+  }
+
+  Glider glider(server);
+  const std::vector<Rect> moves = WatchMoves(server, glider.window(), 300);
+  ASSERT_EQ(moves.size(), 300U);
+  // It glides the screen's band, 32 pixels, turning one past its edge; a manager that keeps it
+  // above the panel shows it at the work area's edge meanwhile, but only until the glide comes
+  // back: it never slides along the panel for good.
+  const long hidden = 32 + 1 - (workHeight - kPictureHeight);
+  EXPECT_LE(LongestLevelRun(moves), static_cast<std::size_t>(2 * hidden + 4));
+
+  XDestroyWindow(display, panel);
+  XSync(display, False);
 }
 
 TEST_F(Desktop, AReleaseLostToADesktopSwitchOrAnUnmapEndsTheDrag) {

@@ -71,6 +71,16 @@ TEST(CloseSignals, ASecondSignalOrACloseThatHangsEndsTheProcess) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 }
 
+TEST(CloseSignals, ASignalTheProgramWasStartedToIgnoreStaysIgnored) {
+  EXPECT_EQ(InChild([] {
+              signal(SIGHUP, SIG_IGN);  // as nohup starts it
+              CloseSignals signals;
+              raise(SIGHUP);
+              std::_Exit(signals.Take().has_value() ? 15 : 0);
+            }),
+            0);
+}
+
 TEST(CloseSignals, AfterAFinishedCloseTheGracePeriodIsOver) {
   EXPECT_EQ(InChild([] {
               {

@@ -67,6 +67,7 @@ Connection::Connection() {
       "_MOTIF_WM_HINTS",
       "_XSETTINGS_SETTINGS",
       "RESOURCE_MANAGER",
+      "_NET_WORKAREA",
       "MANAGER",
       selection.c_str(),
   };

@@ -27,6 +27,7 @@ struct Atoms {
   Atom MOTIF_WM_HINTS;
   Atom XSETTINGS_SETTINGS;
   Atom RESOURCE_MANAGER;
+  Atom NET_WORKAREA;
   Atom MANAGER;
   Atom XSETTINGS_SELECTION;  // _XSETTINGS_S<screen>
 };

@@ -11,6 +11,8 @@
 namespace glider::x11 {
 namespace {
 
+constexpr std::int64_t kOthersGrabCheckNs = 1'000'000'000;
+
 std::int16_t ShiftState(unsigned state) {
   std::int16_t shift = 0;
   if ((state & ShiftMask) != 0) {
@@ -78,6 +80,7 @@ int X11Toolkit::Run(FormEvents& form) {
       break;
     }
     const std::int64_t now = MonotonicNow();
+    WatchOthersGrab(now);
     if (timer1_.Due(now)) {
       timer1_.Advance(now);
       form.Timer1_Timer();
@@ -120,10 +123,7 @@ void X11Toolkit::Dispatch(XEvent& event) {
       break;
     case EnterNotify:
     case LeaveNotify:
-      // The implicit grab of a press was taken over by another grab, or ended without a release.
-      if (event.xcrossing.mode == NotifyUngrab) {
-        EndLostDrag();
-      }
+      OnCrossing(event.xcrossing);
       break;
     case UnmapNotify:
       EndLostDrag();
@@ -143,6 +143,7 @@ void X11Toolkit::Dispatch(XEvent& event) {
 }
 
 void X11Toolkit::OnButton(const XButtonEvent& event, bool pressed) {
+  EndOthersGrab();  // a press reaches us: nobody else holds the pointer
   const std::int16_t button = ButtonOf(event.button);
   if (button == 0) {
     return;  // the wheel turns; nothing is pressed
@@ -170,6 +171,7 @@ void X11Toolkit::OnButton(const XButtonEvent& event, bool pressed) {
 }
 
 void X11Toolkit::OnMotion(const XMotionEvent& event) {
+  EndOthersGrab();
   pointerX_ = event.x_root;
   pointerY_ = event.y_root;
   if (held_ != 0 && (event.state & held_) == 0) {
@@ -188,6 +190,71 @@ void X11Toolkit::OnMotion(const XMotionEvent& event) {
   form_->Image1_MouseMove(ButtonsHeld(event.state), ShiftState(event.state),
                           geometry_.PointerX(event.x_root - area.x),
                           geometry_.PointerY(event.y_root - area.y));
+}
+
+// Another client took the pointer while it was over the window and no button of ours was held:
+// the window manager moving the window (Alt+drag, a move by keyboard), which some managers tell
+// of only once they are done. Until the grab ends the program does not move the window, so as not
+// to fight the manager, and then takes over where the window stands. Should the pointer leave the
+// window meanwhile, the end of the grab would not be told to it: the pause then ends within a
+// second (WatchOthersGrab).
+void X11Toolkit::OnCrossing(const XCrossingEvent& event) {
+  if (event.mode == NotifyGrab && held_ == 0) {
+    othersGrab_ = true;
+    othersGrabCheckNs_ = MonotonicNow() + kOthersGrabCheckNs;
+  } else if (event.mode == NotifyUngrab) {
+    // The implicit grab of a press ended without its release, or another's grab ended.
+    EndLostDrag();
+    EndOthersGrab();
+  } else {
+    EndOthersGrab();  // the pointer is ours again
+  }
+}
+
+void X11Toolkit::EndOthersGrab() {
+  if (othersGrab_) {
+    othersGrab_ = false;
+    TakeOverPlace();
+  }
+}
+
+// Once a second while paused: if the pointer is no longer over the window, its end will not be
+// told to us.
+void X11Toolkit::WatchOthersGrab(std::int64_t now) {
+  if (!othersGrab_ || now < othersGrabCheckNs_ || !window_) {
+    return;
+  }
+  othersGrabCheckNs_ = now + kOthersGrabCheckNs;
+  Window root = None;
+  Window child = None;
+  int rootX = 0;
+  int rootY = 0;
+  int x = 0;
+  int y = 0;
+  unsigned state = 0;
+  XQueryPointer(connection_.display(), window_->id(), &root, &child, &rootX, &rootY, &x, &y,
+                &state);
+  if (x < 0 || y < 0 || x >= applied_.width || y >= applied_.height) {
+    EndOthersGrab();
+  }
+}
+
+// Where the window stands now, asked of the server: rare enough for a round trip.
+void X11Toolkit::TakeOverPlace() {
+  if (!window_) {
+    return;
+  }
+  int x = 0;
+  int y = 0;
+  Window child = None;
+  XTranslateCoordinates(connection_.display(), window_->id(), connection_.root(), 0, 0, &x, &y,
+                        &child);
+  const Area& area = screen_.primary();
+  const PixelPoint place{x - area.x, y - area.y};
+  geometry_.PlaceAt(place.x, place.y);
+  applied_.x = x;
+  applied_.y = y;
+  ownMoves_.Asked(place);
 }
 
 // A release lost to another grab, a desktop switch or the window's unmapping: the drag ends
@@ -211,7 +278,8 @@ void X11Toolkit::OnConfigure(const XConfigureEvent& event) {
   }
   const Area& area = screen_.primary();
   const PixelPoint place{event.x - area.x, event.y - area.y};
-  if (ownMoves_.Answers(place, {area.width, area.height}, {applied_.width, applied_.height})) {
+  if (ownMoves_.Answers(place, {area.width, area.height}, {applied_.width, applied_.height},
+                        screen_.workArea())) {
     return;
   }
   // Taken over, the place counts as ours: a report of it again is no new move.
@@ -242,6 +310,9 @@ void X11Toolkit::OnClientMessage(XClientMessageEvent& event) {
 void X11Toolkit::WaitForEvents(std::int64_t timeoutNs) {
   ::Display* display = connection_.display();
   XFlush(display);
+  if (held_ != 0 && XEventsQueued(display, QueuedAlready) > 0) {
+    return;  // read already, while flushing
+  }
   pollfd fds[2] = {{signals_.fd(), POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}};
   const nfds_t watched = held_ != 0 ? 2 : 1;
   const timespec timeout{static_cast<time_t>(timeoutNs / 1'000'000'000),

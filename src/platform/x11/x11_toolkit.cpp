@@ -71,7 +71,7 @@ void X11Toolkit::Let(Property property, float value) {
 
 // A handler that leaves the window where it is costs no request at all.
 void X11Toolkit::ApplyGeometry() {
-  if (!window_) {
+  if (!window_ || othersGrab_) {
     return;
   }
   const Area& area = screen_.primary();

@@ -60,6 +60,10 @@ class X11Toolkit final : public Backend {
   void OnMotion(const XMotionEvent& event);
   void OnConfigure(const XConfigureEvent& event);
   void OnClientMessage(XClientMessageEvent& event);
+  void OnCrossing(const XCrossingEvent& event);
+  void EndOthersGrab();
+  void WatchOthersGrab(std::int64_t now);
+  void TakeOverPlace();
   void EndLostDrag();
   void WaitForEvents(std::int64_t timeoutNs);
   void Close(UnloadMode mode);
@@ -82,7 +86,9 @@ class X11Toolkit final : public Backend {
 
   PixelRect applied_;  // the window's place and size as last asked for, in root pixels
   OwnMoves ownMoves_;
-  bool onRoot_ = true;  // not reparented: the server's own reports are in root coordinates
+  bool onRoot_ = true;       // not reparented: the server's own reports are in root coordinates
+  bool othersGrab_ = false;  // another client holds the pointer taken over the window
+  std::int64_t othersGrabCheckNs_ = 0;
 
   // The buttons held since their press on the window, and where the pointer was last seen, in
   // root pixels: a release that never comes still ends the drag there.
