@@ -82,7 +82,19 @@ pe.parse_data_directories()
 dlls = {entry.dll.decode().lower() for entry in pe.DIRECTORY_ENTRY_IMPORT}
 check(dlls <= SYSTEM_DLLS, "only system DLLs: " + ", ".join(sorted(dlls)))
 
-debug = sorted({s.Name.rstrip(b"\0").decode() for s in pe.sections if s.Name.startswith(b".debug")})
+
+
+def section_name(section):
+    """Names longer than eight letters stand in the symbols' string table, as "/offset"."""
+    name = section.Name.rstrip(b"\0")
+    if name.startswith(b"/") and pe.FILE_HEADER.PointerToSymbolTable:
+        table = pe.FILE_HEADER.PointerToSymbolTable + pe.FILE_HEADER.NumberOfSymbols * 18
+        start = table + int(name[1:])
+        name = pe.__data__[start:pe.__data__.find(b"\0", start)]
+    return name.decode()
+
+
+debug = sorted(n for n in map(section_name, pe.sections) if n.startswith((".debug", "/")))
 has_symbols = bool(debug) or pe.FILE_HEADER.NumberOfSymbols > 0
 if "--stripped" in sys.argv[3:]:
     check(not has_symbols, "no symbols or debug sections: " + (", ".join(debug) or "none"))
