@@ -68,6 +68,7 @@ CloseSignals::CloseSignals() {
 }
 
 CloseSignals::~CloseSignals() {
+  alarm(0);
   for (const int signal : kSignals) {
     Install(signal, SIG_DFL);
   }

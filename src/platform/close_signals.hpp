@@ -14,6 +14,8 @@ namespace glider {
 class CloseSignals {
  public:
   CloseSignals();
+  // The close has finished: the grace period stops. Destroy it last, once the connection to the
+  // window system is closed, since closing may be what hangs.
   ~CloseSignals();
   CloseSignals(const CloseSignals&) = delete;
   CloseSignals& operator=(const CloseSignals&) = delete;

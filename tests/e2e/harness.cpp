@@ -21,7 +21,7 @@
 
 namespace glider::e2e {
 
-long StatusKiB(pid_t pid, const std::string& field) {
+long StatusValue(pid_t pid, const std::string& field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
@@ -443,6 +443,12 @@ void XServer::MovePointer(int x, int y) {
 
 void XServer::Button(unsigned button, bool press) {
   XTestFakeButtonEvent(display_, button, press ? True : False, CurrentTime);
+  XSync(display_, False);
+}
+
+void XServer::Key(const char* keysym, bool press) {
+  const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym));
+  XTestFakeKeyEvent(display_, code, press ? True : False, CurrentTime);
   XSync(display_, False);
 }
 

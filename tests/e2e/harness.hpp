@@ -19,8 +19,9 @@ namespace glider::e2e {
 
 using namespace std::chrono_literals;
 
-// A field of /proc/PID/status in KiB ("VmRSS", "VmHWM"), or -1.
-long StatusKiB(pid_t pid, const std::string& field);
+// A field of /proc/PID/status as a number: KiB for memory ("VmRSS", "VmHWM"), a count for
+// others ("voluntary_ctxt_switches"); -1 when it is not there.
+long StatusValue(pid_t pid, const std::string& field);
 
 // Waits for a condition, checking it every few milliseconds; false once the deadline passes.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 10s);
@@ -99,6 +100,8 @@ class XServer {
   void MovePointer(int x, int y);
   void Button(unsigned button, bool press);
   void Click(int x, int y);
+  // A key by its keysym's name ("Alt_L"), through XTest.
+  void Key(const char* keysym, bool press);
 
   void SendDeleteWindow(Window window);
 

@@ -66,6 +66,8 @@ Connection::Connection() {
       "_NET_WM_ICON",
       "_MOTIF_WM_HINTS",
       "_XSETTINGS_SETTINGS",
+      "RESOURCE_MANAGER",
+      "MANAGER",
       selection.c_str(),
   };
   static_assert(sizeof(Atoms) == std::size(names) * sizeof(Atom));

@@ -16,7 +16,9 @@ ScreenArea::ScreenArea(Connection& connection) : connection_(connection) {
     XRRSelectInput(display, connection_.root(),
                    RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
   }
-  XSelectInput(display, connection_.root(), StructureNotifyMask);
+  // The root's structure tells of a new screen size; its properties, of new desktop resources,
+  // which the toolkit follows.
+  XSelectInput(display, connection_.root(), StructureNotifyMask | PropertyChangeMask);
   Refresh();
 }
 
