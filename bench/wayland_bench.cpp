@@ -119,7 +119,7 @@ std::optional<Run> Measure(int seconds, const Picture& picture, std::string* deb
   run.gliderUs = (g1 - g0) * 1e3 / static_cast<double>(*ticks);
   run.swayUs = (s1 - s0) * 1e3 / static_cast<double>(*ticks);
   run.ticksPerSecond = static_cast<double>(*ticks) * 1e3 / spanMs;
-  run.peakMiB = static_cast<double>(StatusKiB(pid, "VmHWM")) / 1024.0;
+  run.peakMiB = static_cast<double>(StatusValue(pid, "VmHWM")) / 1024.0;
   if (debugLog != nullptr) {
     glider.process().Signal(SIGTERM);
     glider.process().WaitExit();
