@@ -92,7 +92,12 @@ void WaylandToolkit::Deliver(const Heard& heard, bool moveFollows) {
   }
 }
 
-// Sleeps until the compositor says something, a signal comes or the next tick is due.
+// Sleeps until the next tick is due or a signal comes; while a button is held, also until the
+// compositor says something, so that a drag follows the pointer at once. With no button held,
+// nothing the compositor says needs an answer before the next tick (a press, even, is taken at
+// the pointer's place as of its report, whenever it is delivered), so what came meanwhile is read
+// just before the tick and the program wakes once a tick: the answers to each commit would
+// otherwise wake it a second time.
 void WaylandToolkit::WaitForEvents(std::int64_t timeoutNs) {
   wl_display* display = connection_.display();
   if (wl_display_prepare_read(display) != 0) {
@@ -104,21 +109,26 @@ void WaylandToolkit::WaitForEvents(std::int64_t timeoutNs) {
     wl_display_cancel_read(display);
     throw;
   }
-  pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
+  pollfd fds[2] = {{signals_.fd(), POLLIN, 0}, {wl_display_get_fd(display), POLLIN, 0}};
+  const nfds_t watched = held_ != 0 ? 2 : 1;
   const timespec timeout{static_cast<time_t>(timeoutNs / 1'000'000'000),
                          static_cast<long>(timeoutNs % 1'000'000'000)};
-  if (ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR) {
+  if (ppoll(fds, watched, &timeout, nullptr) < 0 && errno != EINTR) {
     wl_display_cancel_read(display);
     connection_.Lost();
   }
-  if ((fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
+  if (watched == 1 && poll(&fds[1], 1, 0) < 0) {
+    wl_display_cancel_read(display);
+    connection_.Lost();
+  }
+  if ((fds[1].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
     if (wl_display_read_events(display) < 0) {
       connection_.Lost();
     }
   } else {
     wl_display_cancel_read(display);
   }
-  if ((fds[1].revents & POLLIN) != 0) {
+  if ((fds[0].revents & POLLIN) != 0) {
     if (const auto mode = signals_.Take()) {
       Close(*mode);
     }
