@@ -10,8 +10,7 @@
 #include "platform/runtime_error.hpp"
 #include "platform/x11/picture_pixmap.hpp"
 
-namespace glider {
-namespace x11 {
+namespace glider::x11 {
 
 std::unique_ptr<Backend> CreateX11Backend() {
   return std::make_unique<X11Toolkit>();
@@ -116,5 +115,4 @@ void X11Toolkit::Close(UnloadMode mode) {
   unload_.Finish();
 }
 
-}  // namespace x11
-}  // namespace glider
+}  // namespace glider::x11
