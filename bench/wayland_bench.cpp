@@ -1,6 +1,7 @@
 // Measures what one glide costs natively on Wayland: glider as a layer surface on a private
 // headless sway (pixman renderer), everything observed from outside the program:
 // - CPU per tick of glider and of sway (their CPU clocks) over the gliding span,
+// - the program's wake-ups per tick (its voluntary context switches),
 // - ticks delivered per second: the picture's place in a screenshot at each end of the span,
 //   with the ticks between them found by replaying the glide's bounces,
 // - the Wayland requests and events per tick (one short run with the client library's debug log),
@@ -72,6 +73,7 @@ struct Run {
   double gliderUs = 0;
   double swayUs = 0;
   double ticksPerSecond = 0;
+  double wakeUps = 0;
   double peakMiB = 0;
 };
 
@@ -100,10 +102,12 @@ std::optional<Run> Measure(int seconds, const Picture& picture, std::string* deb
   const pid_t pid = glider.process().pid();
   const double g0 = CpuMs(pid);
   const double s0 = CpuMs(sway.pid());
+  const long sleeps0 = StatusValue(pid, "voluntary_ctxt_switches");
   const auto t0 = Clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const double g1 = CpuMs(pid);
   const double s1 = CpuMs(sway.pid());
+  const long sleeps1 = StatusValue(pid, "voluntary_ctxt_switches");
   const auto t1 = Clock::now();
   const auto to = PictureOnScreen(sway, picture);
   const double spanMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
@@ -119,6 +123,7 @@ std::optional<Run> Measure(int seconds, const Picture& picture, std::string* deb
   run.gliderUs = (g1 - g0) * 1e3 / static_cast<double>(*ticks);
   run.swayUs = (s1 - s0) * 1e3 / static_cast<double>(*ticks);
   run.ticksPerSecond = static_cast<double>(*ticks) * 1e3 / spanMs;
+  run.wakeUps = static_cast<double>(sleeps1 - sleeps0) / static_cast<double>(*ticks);
   run.peakMiB = static_cast<double>(StatusValue(pid, "VmHWM")) / 1024.0;
   if (debugLog != nullptr) {
     glider.process().Signal(SIGTERM);
@@ -187,6 +192,7 @@ int main(int argc, char** argv) {
   std::vector<double> sway;
   std::vector<double> rate;
   std::vector<double> rss;
+  std::vector<double> wakeUps;
   for (int i = 0; i < runs; ++i) {
     const auto run = Measure(seconds, picture, nullptr);
     if (!run) {
@@ -198,6 +204,7 @@ int main(int argc, char** argv) {
     sway.push_back(run->swayUs);
     rate.push_back(run->ticksPerSecond);
     rss.push_back(run->peakMiB);
+    wakeUps.push_back(run->wakeUps);
   }
   std::printf("| measure | glider on sway, native |\n|---|---|\n");
   const auto row = [](const char* name, const std::vector<double>& values) {
@@ -206,6 +213,7 @@ int main(int argc, char** argv) {
   };
   row("program CPU per tick (us)", glider);
   row("sway CPU per tick (us)", sway);
+  row("program wake-ups per tick", wakeUps);
   row("ticks delivered per second", rate);
   row("peak RSS (MiB)", rss);
   std::string log;
