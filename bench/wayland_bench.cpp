@@ -86,13 +86,14 @@ Stat Of(std::vector<double> values) {
   return {values[values.size() / 2], values.front(), values.back()};
 }
 
-std::optional<Run> Measure(int seconds, const Picture& picture, std::string* debugLog) {
+std::optional<Run> Measure(const std::string& binary, int seconds, const Picture& picture,
+                           std::string* debugLog) {
   Sway sway;
   std::vector<std::string> extra;
   if (debugLog != nullptr) {
     extra.emplace_back("WAYLAND_DEBUG=client");
   }
-  WaylandGlider glider(sway, extra);
+  WaylandGlider glider(sway, extra, binary);
   std::optional<Rect> from;
   WaitFor([&] { return (from = PictureOnScreen(sway, picture)).has_value(); });
   if (!from) {
@@ -187,6 +188,7 @@ int main(int argc, char** argv) {
   using namespace glider::e2e;
   const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
+  const std::string binary = argc > 3 ? argv[3] : GLIDER_BINARY;
   const Picture picture = EmbeddedPicture();
   std::vector<double> glider;
   std::vector<double> sway;
@@ -194,7 +196,7 @@ int main(int argc, char** argv) {
   std::vector<double> rss;
   std::vector<double> wakeUps;
   for (int i = 0; i < runs; ++i) {
-    const auto run = Measure(seconds, picture, nullptr);
+    const auto run = Measure(binary, seconds, picture, nullptr);
     if (!run) {
       return 1;
     }
@@ -217,7 +219,7 @@ int main(int argc, char** argv) {
   row("ticks delivered per second", rate);
   row("peak RSS (MiB)", rss);
   std::string log;
-  if (Measure(3, picture, &log)) {
+  if (Measure(binary, 3, picture, &log)) {
     PrintMessagesPerTick(log);
   }
   return 0;

@@ -361,7 +361,8 @@ void VirtualPointer::Click() {
   Button(false);
 }
 
-WaylandGlider::WaylandGlider(const Sway& sway, const std::vector<std::string>& extra)
-    : process_(sway.Argv({GLIDER_BINARY}, extra), "") {}
+WaylandGlider::WaylandGlider(const Sway& sway, const std::vector<std::string>& extra,
+                             const std::string& binary)
+    : process_(sway.Argv({binary}, extra), "") {}
 
 }  // namespace glider::e2e

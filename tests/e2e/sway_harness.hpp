@@ -108,10 +108,12 @@ class VirtualPointer {
   zwlr_virtual_pointer_v1* pointer_ = nullptr;
 };
 
-// The program on the compositor; `extra` as for Sway::Argv.
+// The program on the compositor (the one built with the tests unless `binary` says otherwise);
+// `extra` as for Sway::Argv.
 class WaylandGlider {
  public:
-  explicit WaylandGlider(const Sway& sway, const std::vector<std::string>& extra = {});
+  explicit WaylandGlider(const Sway& sway, const std::vector<std::string>& extra = {},
+                         const std::string& binary = GLIDER_BINARY);
   Process& process() { return process_; }
 
  private:
