@@ -149,6 +149,38 @@ TEST_F(SwayDesktop, DragFollowsThePointerExactlyAndThrows) {
   }));
 }
 
+TEST(SwaySeat, ADragEndsWhenTheSeatLosesItsPointer) {
+  Sway sway;
+  const Picture picture = EmbeddedPicture();
+  std::optional<VirtualPointer> pointer(std::in_place, sway);
+  WaylandGlider glider(sway);
+  std::optional<Rect> shown;
+  ASSERT_TRUE(WaitFor([&] { return (shown = PictureOnScreen(sway, picture)).has_value(); }));
+  const int px = shown->x + kPictureWidth / 2;
+  const int py = shown->y + kPictureHeight / 2;
+  pointer->MoveTo(px, py);
+  pointer->Button(true);
+  std::optional<Rect> held;
+  ASSERT_TRUE(WaitFor([&] {
+    const auto a = PictureOnScreen(sway, picture);
+    const auto b = PictureOnScreen(sway, picture);
+    held = b;
+    return a && b && *a == *b;
+  }));
+  // Dragged right and down, then the only pointer goes with its button still down: the release
+  // can never come, and the window glides on the way it was dragged.
+  pointer->MoveTo(px + 12, py + 9);
+  ASSERT_TRUE(WaitFor([&] {
+    const auto r = PictureOnScreen(sway, picture);
+    return r && r->x == held->x + 12 && r->y == held->y + 9;
+  }));
+  pointer.reset();
+  EXPECT_TRUE(WaitFor([&] {
+    const auto r = PictureOnScreen(sway, picture);
+    return r && r->x > held->x + 15 && r->y > held->y + 12;
+  })) << glider.process().Stderr();
+}
+
 TEST_F(SwayDesktop, StillClickStopsItAndDoubleClickEndsIt) {
   WaylandGlider glider(sway);
   const Rect shown = Seen();
