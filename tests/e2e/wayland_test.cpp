@@ -216,7 +216,7 @@ TEST_F(SwayDesktop, CompositorGoneIsARunTimeError) {
       << glider.process().Stderr();
 }
 
-TEST_F(SwayDesktop, FollowsItsOutputsScale) {
+TEST_F(SwayDesktop, FollowsItsOutputsScaleAndSize) {
   WaylandGlider glider(sway);
   Seen();
   // At another scale the picture is attached anew, one picture pixel on one device pixel still
@@ -231,7 +231,14 @@ TEST_F(SwayDesktop, FollowsItsOutputsScale) {
     })) << "scale "
         << scale;
   }
-  EXPECT_TRUE(glider.process().Running());
+  // A larger output: the glide goes past where the old one's edges would have turned it.
+  ASSERT_TRUE(sway.Command("output HEADLESS-1 resolution 1600x1000"));
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const auto r = PictureOnScreen(sway, picture);
+        return r && (r->x > 1280 - kPictureWidth + 1 || r->y > 800 - kPictureHeight + 1);
+      },
+      20s));
 }
 
 class SmallSwayDesktop : public SwayDesktop {
