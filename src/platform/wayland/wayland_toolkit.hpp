@@ -5,7 +5,8 @@
 // the writes of each handler to the compositor as one commit when the handler returns. A layer
 // surface learns nothing of its place but what it asks for, so no move is ever someone else's and
 // the own-move rule of the X11 backend has nothing to do here; a compositor that kept the surface
-// on the output could not stall the glide either, since Left and Top are read from the model.
+// on the output could not stall the glide either, since Left and Top are read from the model
+// (sway keeps none there: a margin of -1 shows the surface one pixel beyond the edge).
 // Left and Top are logical pixels from the top-left corner of the output the compositor shows the
 // surface on, one logical pixel being 1440 / 96 twips; at an output scale above one the picture
 // is drawn one picture pixel to one device pixel, so it covers fewer logical pixels.
