@@ -16,6 +16,11 @@ class DoubleClickDetector {
   bool Press(std::uint32_t timeMs, int x, int y);
   // A press of another button breaks a double-click in the making.
   void OtherPress() { armed_ = false; }
+  // The desktop's settings changed.
+  void SetLimits(int timeMs, int distancePx) {
+    timeMs_ = timeMs;
+    distancePx_ = distancePx;
+  }
 
  private:
   int timeMs_;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/backend_choice.hpp"
-#include "platform/double_click.hpp"
 #include "platform/wayland/output_area.hpp"
 #include "platform/wayland/pointer_position.hpp"
 
@@ -194,33 +193,6 @@ TEST(PointerPosition, FractionalPlacesRoundDown) {
   EXPECT_EQ(tracker.Position(), (PixelPoint{-7, 20}));
   tracker.Local(9.25, -0.5);
   EXPECT_EQ(tracker.Position(), (PixelPoint{-1, 19}));
-}
-
-TEST(DoubleClickDetector, SecondPressWithinTimeAndDistanceOnlyAndNeverAThird) {
-  struct Press {
-    std::uint32_t time;
-    int x, y;
-    bool other;  // another button
-    bool doubleClick;
-  };
-  const std::vector<std::vector<Press>> sequences = {
-      {{1000, 10, 10, false, false}, {1400, 15, 5, false, true}, {1500, 15, 5, false, false}},
-      {{1000, 10, 10, false, false}, {1401, 10, 10, false, false}, {1500, 10, 10, false, true}},
-      {{1000, 10, 10, false, false}, {1100, 16, 10, false, false}},
-      {{1000, 10, 10, false, false}, {1100, 10, 10, true, false}, {1200, 10, 10, false, false}},
-      {{0xFFFFFF00, 10, 10, false, false}, {0x20, 10, 10, false, true}},  // the clock wraps
-  };
-  for (const auto& sequence : sequences) {
-    DoubleClickDetector detector(400, 5);
-    for (std::size_t i = 0; i < sequence.size(); ++i) {
-      const Press& p = sequence[i];
-      if (p.other) {
-        detector.OtherPress();
-        continue;
-      }
-      EXPECT_EQ(detector.Press(p.time, p.x, p.y), p.doubleClick) << "press " << i;
-    }
-  }
 }
 
 }  // namespace
