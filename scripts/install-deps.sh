@@ -10,7 +10,7 @@ while [[ $# -gt 0 ]]; do
     --test)
       packages+=(libgtest-dev libxtst-dev xvfb xserver-xorg-core xserver-xorg-video-dummy
                  x11-xserver-utils x11-utils openbox fluxbox icewm
-                 dpkg-dev desktop-file-utils appstream
+                 dpkg-dev desktop-file-utils appstream lintian
                  g++-mingw-w64-x86-64 wine wine64 python3-pefile)
       shift
       ;;
