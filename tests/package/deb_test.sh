@@ -36,8 +36,12 @@ lintian_out=$(lintian --display-info --fail-on error,warning "$deb" 2>&1) || lin
 grep -v 'running with root privileges' <<<"$lintian_out" || true
 [[ $lintian_status -eq 0 ]] || { echo "FAIL: lintian found errors or warnings"; exit 1; }
 
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "$deb" >/dev/null
-trap 'DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq glider >/dev/null 2>&1 || true' EXIT
+# One glider package on the machine at a time: test runs of other checkouts wait their turn.
+exec 9>/run/lock/glider-deb-test.lock
+flock -w 900 9 || { echo "FAIL: another package test held the lock for 15 minutes"; exit 1; }
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -qq)
+"${apt[@]}" install "$deb" >/dev/null
+trap '"${apt[@]}" remove glider >/dev/null 2>&1 || true' EXIT
 desktop-file-validate /usr/share/applications/org.glider.Glider.desktop
 appstreamcli validate --no-net /usr/share/metainfo/org.glider.Glider.metainfo.xml >/dev/null
 
@@ -58,7 +62,7 @@ fi
 GLIDER_E2E_COMMAND=/usr/games/glider GLIDER_E2E_WM=openbox "$e2e_tests" \
   --gtest_filter='Desktop.AppearsBorderless*:Desktop.DoubleClick*' --gtest_brief=1
 
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq glider >/dev/null
+"${apt[@]}" remove glider >/dev/null
 trap - EXIT
 left=$(dpkg -L glider 2>/dev/null || true)
 if [[ -e /usr/games/glider || -n "$left" ]]; then
