@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program's command line, run for real with no window system in reach (DISPLAY and
-# WAYLAND_DISPLAY unset): --help and --version answer with status 0, anything else is refused by
-# name with status 2, and so none of them can have tried to open a display, which fails with 1.
+# WAYLAND_DISPLAY unset, an empty runtime directory, so no default socket of the user's either):
+# --help and --version answer with status 0, anything else is refused by name with status 2, and
+# so none of them can have tried to open a display, which fails with 1.
 # The help's usage lines are the man page's SYNOPSIS, and each option of its OPTIONS is in the help.
 #   command_line_test.sh GLIDER MANPAGE
 set -uo pipefail
@@ -9,6 +10,7 @@ glider=$1
 manpage=$2
 work=$(mktemp -d /tmp/glider-cli-test-XXXXXX)
 trap 'rm -rf "$work"' EXIT
+mkdir -m 700 "$work/runtime"
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -16,7 +18,8 @@ fail() {
 }
 
 run() {  # run ARGS...: sets status, out, err
-  env -u DISPLAY -u WAYLAND_DISPLAY "$glider" "$@" >"$work/out" 2>"$work/err"
+  env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" "$glider" "$@" \
+    >"$work/out" 2>"$work/err"
   status=$?
   out=$(cat "$work/out")
   err=$(cat "$work/err")
