@@ -2,6 +2,7 @@
 // Xvfb under openbox, everything observed from outside the programs:
 // - CPU per tick of the program, of the X server and of the window manager (their CPU clocks),
 // - X requests per tick (the RECORD extension, counting the program's requests by opcode),
+// - the program's wake-ups per tick (its voluntary context switches),
 // - ticks delivered per second and the intervals between them (the window's moves),
 // - peak resident memory (VmHWM), start-up (exec until the picture shows at the centre),
 // - drag response (a burst of pointer moves at 1 kHz; time until the window stands where the
@@ -59,6 +60,7 @@ struct Run {
   double serverPerTickUs = 0;
   double wmPerTickUs = 0;
   double requestsPerTick = 0;
+  double wakeupsPerTick = 0;
   std::map<int, long> opcodes;
   long peakKiB = 0;
   double ticksPerSecond = 0;
@@ -181,6 +183,8 @@ Run Measure(XServer& server, const Program& program, int seconds) {
   XSelectInput(display, top, StructureNotifyMask);
   RequestCounter requests(server, *window);
 
+  // Each time the program sleeps and is woken counts as a voluntary context switch.
+  const long wakeups0 = StatusValue(process.pid(), "voluntary_ctxt_switches");
   const double cpu0 = CpuMs(process.pid());
   const double server0 = CpuMs(server.pid());
   const double wm0 = CpuMs(server.windowManagerPid());
@@ -212,6 +216,9 @@ Run Measure(XServer& server, const Program& program, int seconds) {
   run.serverPerTickUs = (CpuMs(server.pid()) - server0) * 1000.0 / static_cast<double>(ticks);
   run.wmPerTickUs = (CpuMs(server.windowManagerPid()) - wm0) * 1000.0 / static_cast<double>(ticks);
   run.requestsPerTick = static_cast<double>(requests.total()) / static_cast<double>(ticks);
+  run.wakeupsPerTick =
+      static_cast<double>(StatusValue(process.pid(), "voluntary_ctxt_switches") - wakeups0) /
+      static_cast<double>(ticks);
   run.opcodes = requests.opcodes();
   run.ticksPerSecond = static_cast<double>(ticks) / elapsed;
   run.p50 = Percentile(run.intervals, 0.5);
@@ -246,7 +253,7 @@ Run Measure(XServer& server, const Program& program, int seconds) {
   WaitFor([&] { return at(321, 123); }, std::chrono::milliseconds(5000));
   run.dragBurstMs = Ms(Clock::now() - moved);
   server.Button(1, false);
-  run.peakKiB = StatusKiB(process.pid(), "VmHWM");
+  run.peakKiB = StatusValue(process.pid(), "VmHWM");
   return run;
 }
 
@@ -301,6 +308,7 @@ int main(int argc, char** argv) {
       {"X server CPU per tick (us)", &Run::serverPerTickUs},
       {"window manager CPU per tick (us)", &Run::wmPerTickUs},
       {"X requests per tick", &Run::requestsPerTick},
+      {"program wake-ups per tick", &Run::wakeupsPerTick},
       {"ticks delivered per second", &Run::ticksPerSecond},
       {"tick interval p50 (ms)", &Run::p50},
       {"tick interval p99 (ms)", &Run::p99},

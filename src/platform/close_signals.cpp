@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <iterator>
+#include <type_traits>
 
 #include "platform/runtime_error.hpp"
 
@@ -47,9 +49,17 @@ void Install(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
+// A signal the program was started to ignore (nohup ignores SIGHUP) stays ignored.
+bool Ignored(int signal) {
+  struct sigaction action {};
+  sigaction(signal, nullptr, &action);
+  return action.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
 CloseSignals::CloseSignals() {
+  static_assert(std::extent_v<decltype(watched_)> == std::size(kSignals));
   int ends[2];
   if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
     throw RuntimeError("cannot watch for signals");
@@ -59,17 +69,23 @@ CloseSignals::CloseSignals() {
   firstSignal = 0;
   sigset_t set;
   sigemptyset(&set);
-  for (const int signal : kSignals) {
-    sigaddset(&set, signal);
-    Install(signal, OnSignal);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    watched_[i] = !Ignored(kSignals[i]);
+    if (watched_[i]) {
+      sigaddset(&set, kSignals[i]);
+      Install(kSignals[i], OnSignal);
+    }
   }
   Install(SIGALRM, OnGraceOver);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 CloseSignals::~CloseSignals() {
-  for (const int signal : kSignals) {
-    Install(signal, SIG_DFL);
+  alarm(0);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    if (watched_[i]) {
+      Install(kSignals[i], SIG_DFL);
+    }
   }
   close(read_);
   close(writeEnd);

@@ -2,7 +2,7 @@
 // event loop waits on beside the window system's connection. A close must not hang on a window
 // system that has stopped reading (another client's server grab, a dead remote link), so if the
 // program is still there a second after the first signal, or when a second one comes, the
-// signal's default action ends it.
+// signal's default action ends it. A signal the program was started to ignore stays ignored.
 #pragma once
 
 #include <optional>
@@ -14,6 +14,8 @@ namespace glider {
 class CloseSignals {
  public:
   CloseSignals();
+  // The close has finished: the grace period stops. Destroy it last, once the connection to the
+  // window system is closed, since closing may be what hangs.
   ~CloseSignals();
   CloseSignals(const CloseSignals&) = delete;
   CloseSignals& operator=(const CloseSignals&) = delete;
@@ -26,6 +28,7 @@ class CloseSignals {
 
  private:
   int read_ = -1;
+  bool watched_[3] = {};  // SIGINT, SIGTERM, SIGHUP
 };
 
 }  // namespace glider

@@ -7,17 +7,10 @@
 // for), so a tick that writes Left and then Top is one move.
 #pragma once
 
+#include "platform/pixels.hpp"
 #include "platform/toolkit.hpp"
 
 namespace glider {
-
-struct PixelRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool operator==(const PixelRect&) const = default;
-};
 
 class FormGeometry {
  public:

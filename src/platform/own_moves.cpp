@@ -5,11 +5,19 @@
 namespace glider {
 namespace {
 
-// Whether `reported` is `asked` or `asked` kept inside [0, limit]; with a window larger than the
-// screen, managers keep either its near edge or its far edge on it.
-bool Matches(int reported, int asked, int limit) {
-  return reported == asked || reported == std::max(0, std::min(asked, limit)) ||
-         reported == std::min(std::max(asked, 0), limit);
+// Whether `reported` is `asked` kept inside [low, high]; with a window larger than the screen,
+// managers keep either its near edge or its far edge on it.
+bool KeptInside(int reported, int asked, int low, int high) {
+  return reported == std::max(low, std::min(asked, high)) ||
+         reported == std::min(std::max(asked, low), high);
+}
+
+// One axis of a report against one axis of a move of ours: as asked, or kept on the screen
+// (from 0 to `screen` pixels) or in the work area (from `start`, `extent` pixels), `window`
+// pixels wide.
+bool Matches(int reported, int asked, int window, int screen, int start, int extent) {
+  return reported == asked || KeptInside(reported, asked, 0, screen - window) ||
+         KeptInside(reported, asked, start, start + extent - window);
 }
 
 }  // namespace
@@ -24,12 +32,14 @@ void OwnMoves::Asked(PixelPoint place) {
   count_ = std::min(count_ + 1, kRemembered);
 }
 
-bool OwnMoves::Answers(PixelPoint place, PixelSize screen, PixelSize window) const {
-  const int limitX = screen.width - window.width;
-  const int limitY = screen.height - window.height;
-  for (std::size_t i = 0; i < count_; ++i) {
-    const PixelPoint& asked = asked_[i];
-    if (Matches(place.x, asked.x, limitX) && Matches(place.y, asked.y, limitY)) {
+bool OwnMoves::Answers(PixelPoint place, PixelSize screen, PixelSize window,
+                       std::optional<PixelRect> workArea) const {
+  const PixelRect work = workArea.value_or(PixelRect{0, 0, screen.width, screen.height});
+  // Newest first: an answer is mostly to one of the last few moves.
+  for (std::size_t back = 1; back <= count_; ++back) {
+    const PixelPoint& asked = asked_[(next_ + kRemembered - back) % kRemembered];
+    if (Matches(place.x, asked.x, window.width, screen.width, work.x, work.width) &&
+        Matches(place.y, asked.y, window.height, screen.height, work.y, work.height)) {
       return true;
     }
   }

@@ -175,7 +175,7 @@ TEST_F(Desktop, SignalMidDragClosesItAndLeavesThePointerFree) {
 TEST_F(Desktop, StormOfPointerMovesDuringADrag) {
   Glider glider(server);
   const Point grab = Grab(glider, 300, 300);
-  const long before = StatusKiB(glider.process().pid(), "VmRSS");
+  const long before = StatusValue(glider.process().pid(), "VmRSS");
   // Ten seconds at a thousand moves a second, to and fro over the screen.
   for (int i = 0; i < 10000; ++i) {
     const int left = 20 + (i * 7) % 480;
@@ -187,13 +187,13 @@ TEST_F(Desktop, StormOfPointerMovesDuringADrag) {
   EXPECT_TRUE(WaitAt(glider, 123, 45));
   server.Button(1, false);
   if (kMemoryMeasurable) {
-    EXPECT_LE(StatusKiB(glider.process().pid(), "VmRSS") - before, 256);
+    EXPECT_LE(StatusValue(glider.process().pid(), "VmRSS") - before, 256);
   }
 }
 
 TEST_F(Desktop, StormOfClicks) {
   Glider glider(server);
-  const long before = StatusKiB(glider.process().pid(), "VmRSS");
+  const long before = StatusValue(glider.process().pid(), "VmRSS");
   // Fifty clicks a second for ten seconds, never two in the same place, so none is a double-click.
   for (int i = 0; i < 500; ++i) {
     const Rect r = glider.Geometry();
@@ -210,7 +210,7 @@ TEST_F(Desktop, StormOfClicks) {
   EXPECT_TRUE(WaitAt(glider, 50, 60));
   server.Button(1, false);
   if (kMemoryMeasurable) {
-    EXPECT_LE(StatusKiB(glider.process().pid(), "VmRSS") - before, 256);
+    EXPECT_LE(StatusValue(glider.process().pid(), "VmRSS") - before, 256);
   }
 }
 
@@ -238,11 +238,11 @@ TEST_F(Desktop, Soak) {
     }
     movesPerSpan.push_back(moves);
     if (elapsed + kSpan == 60) {
-      peakAfterAMinute = StatusKiB(glider.process().pid(), "VmHWM");
+      peakAfterAMinute = StatusValue(glider.process().pid(), "VmHWM");
     }
   }
   if (peakAfterAMinute >= 0) {
-    EXPECT_EQ(StatusKiB(glider.process().pid(), "VmHWM"), peakAfterAMinute);
+    EXPECT_EQ(StatusValue(glider.process().pid(), "VmHWM"), peakAfterAMinute);
   }
   const auto [least, most] = std::minmax_element(movesPerSpan.begin(), movesPerSpan.end());
   std::printf("ticks per second over %d s spans: %.1f to %.1f\n", kSpan, *least / 2.0 / kSpan,

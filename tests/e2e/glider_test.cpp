@@ -74,12 +74,17 @@ TEST_F(Desktop, GlidesDiagonallyOnePixelAtATime) {
   for (std::size_t i = 1; i < moves.size(); ++i) {
     const int dx = moves[i].x - moves[i - 1].x;
     const int dy = moves[i].y - moves[i - 1].y;
-    // Left and Top are written one after the other: each move changes one axis by one pixel.
-    ASSERT_EQ(std::abs(dx) + std::abs(dy), 1) << "move " << i;
+    // A tick's writes of Left and Top are one move, one pixel on each axis; where icewm keeps
+    // the window on the screen, the axis at the edge stays.
+    const bool xAtEdge = moves[i].x == 0 || moves[i].x == kScreenWidth - kPictureWidth;
+    const bool yAtEdge = moves[i].y == 0 || moves[i].y == kScreenHeight - kPictureHeight;
+    const bool clamped = KeepsWindowsOnScreen();
+    ASSERT_EQ(std::abs(dx), clamped && xAtEdge && dx == 0 ? 0 : 1) << "move " << i;
+    ASSERT_EQ(std::abs(dy), clamped && yAtEdge && dy == 0 ? 0 : 1) << "move " << i;
     stepsX += std::abs(dx);
     stepsY += std::abs(dy);
   }
-  EXPECT_LE(std::abs(stepsX - stepsY), 1);
+  EXPECT_LE(std::abs(stepsX - stepsY), 2);
 }
 
 class SmallDesktop : public Desktop {
@@ -117,15 +122,25 @@ TEST_F(TinyDesktop, PictureLargerThanTheScreenKeepsItsSizeAndAlternates) {
   if (KeepsWindowsOnScreen()) {
     GTEST_SKIP() << wm << " does not let a window stand where it would stick out of the screen";
   }
-  const std::vector<Rect> moves = WatchMoves(server, glider.window(), 40);
-  ASSERT_EQ(moves.size(), 40U);
+  // Some managers place a window that does not fit the screen anew a moment after it shows;
+  // it stays where they put it, so the moves are watched once it has settled there.
+  std::vector<Rect> moves;
   std::set<int> xs;
   std::set<int> ys;
+  WaitFor([&] {
+    moves = WatchMoves(server, glider.window(), 40);
+    xs.clear();
+    ys.clear();
+    for (const Rect& move : moves) {
+      xs.insert(move.x);
+      ys.insert(move.y);
+    }
+    return xs.size() <= 2 && ys.size() <= 2;
+  });
+  ASSERT_EQ(moves.size(), 40U);
   for (const Rect& move : moves) {
     EXPECT_EQ(move.width, kPictureWidth);
     EXPECT_EQ(move.height, kPictureHeight);
-    xs.insert(move.x);
-    ys.insert(move.y);
   }
   // Outside its band at every position, it turns on every tick: two places one pixel apart.
   EXPECT_EQ(xs.size(), 2U);

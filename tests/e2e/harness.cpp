@@ -21,7 +21,7 @@
 
 namespace glider::e2e {
 
-long StatusKiB(pid_t pid, const std::string& field) {
+long StatusValue(pid_t pid, const std::string& field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
@@ -252,7 +252,7 @@ std::string WindowManagerUnderTest() {
   return name != nullptr && *name != '\0' ? name : "openbox";
 }
 
-void XServer::StartWindowManager(const std::string& name) {
+void XServer::StartWindowManager(const std::string& name, bool ownPanel) {
   if (name == "none") {
     return;
   }
@@ -267,10 +267,10 @@ void XServer::StartWindowManager(const std::string& name) {
       throw std::runtime_error("cannot make a home for the window manager");
     }
     wmHome_ = home;
-    // icewm keeps windows off its task bar; with none, the whole screen is the desktop's.
     std::filesystem::create_directory(wmHome_ + "/.icewm");
-    std::ofstream(wmHome_ + "/.icewm/preferences") << "ShowTaskBar=0\n";
   }
+  // icewm keeps windows off its task bar; with none, the whole screen is the desktop's.
+  std::ofstream(wmHome_ + "/.icewm/preferences") << "ShowTaskBar=" << (ownPanel ? 1 : 0) << "\n";
   windowManager_.emplace(argv, name_, wmHome_);
   const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
   const bool ready = WaitFor([&] {
@@ -409,21 +409,42 @@ Window XServer::TopLevel(Window window) {
   }
 }
 
-std::vector<Atom> XServer::AtomsOf(Window window, const char* property) {
-  Atom type = None;
+namespace {
+
+// A format-32 property's values, which Xlib hands over as longs.
+std::vector<unsigned long> Values(::Display* display, Window window, Atom property, Atom type) {
+  Atom actual = None;
   int format = 0;
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  std::vector<Atom> atoms;
-  if (XGetWindowProperty(display_, window, atom(property), 0, 64, False, XA_ATOM, &type, &format,
-                         &count, &after, &data) == Success &&
+  std::vector<unsigned long> values;
+  if (XGetWindowProperty(display, window, property, 0, 64, False, type, &actual, &format, &count,
+                         &after, &data) == Success &&
       data != nullptr) {
-    const auto* values = reinterpret_cast<const Atom*>(data);
-    atoms.assign(values, values + count);
+    if (format == 32) {
+      const auto* longs = reinterpret_cast<const unsigned long*>(data);
+      values.assign(longs, longs + count);
+    }
     XFree(data);
   }
-  return atoms;
+  return values;
+}
+
+}  // namespace
+
+std::vector<Atom> XServer::AtomsOf(Window window, const char* property) {
+  const std::vector<unsigned long> values = Values(display_, window, atom(property), XA_ATOM);
+  return {values.begin(), values.end()};
+}
+
+std::vector<long> XServer::Cardinals(Window window, const char* property) {
+  const std::vector<unsigned long> values = Values(display_, window, atom(property), XA_CARDINAL);
+  std::vector<long> cardinals;
+  for (const unsigned long value : values) {
+    cardinals.push_back(static_cast<long>(value));
+  }
+  return cardinals;
 }
 
 std::string XServer::Text(Window window, const char* property) {
@@ -443,6 +464,12 @@ void XServer::MovePointer(int x, int y) {
 
 void XServer::Button(unsigned button, bool press) {
   XTestFakeButtonEvent(display_, button, press ? True : False, CurrentTime);
+  XSync(display_, False);
+}
+
+void XServer::Key(const char* keysym, bool press) {
+  const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym));
+  XTestFakeKeyEvent(display_, code, press ? True : False, CurrentTime);
   XSync(display_, False);
 }
 

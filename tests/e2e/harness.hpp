@@ -19,8 +19,9 @@ namespace glider::e2e {
 
 using namespace std::chrono_literals;
 
-// A field of /proc/PID/status in KiB ("VmRSS", "VmHWM"), or -1.
-long StatusKiB(pid_t pid, const std::string& field);
+// A field of /proc/PID/status as a number: KiB for memory ("VmRSS", "VmHWM"), a count for
+// others ("voluntary_ctxt_switches"); -1 when it is not there.
+long StatusValue(pid_t pid, const std::string& field);
 
 // Waits for a condition, checking it every few milliseconds; false once the deadline passes.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 10s);
@@ -81,8 +82,9 @@ class XServer {
   // SIGKILL: as if the session ended, the server goes away at once. SIGTERM: it tidies up first.
   void Kill(int signal = SIGKILL);
 
-  // Starts a window manager ("none" starts none) and waits until it manages windows.
-  void StartWindowManager(const std::string& name);
+  // Starts a window manager ("none" starts none) and waits until it manages windows; with its own
+  // panel where it has one (icewm's task bar), else with none.
+  void StartWindowManager(const std::string& name, bool ownPanel = false);
   void KillWindowManager();
 
   // The mapped top-level client window named `title` (and, for a pid > 0, of that process).
@@ -93,12 +95,15 @@ class XServer {
   // The window that stands for it among the root's children: its frame, or itself.
   Window TopLevel(Window window);
   std::vector<Atom> AtomsOf(Window window, const char* property);
+  std::vector<long> Cardinals(Window window, const char* property);
   std::string Text(Window window, const char* property);
 
   // The pointer and its buttons, through XTest.
   void MovePointer(int x, int y);
   void Button(unsigned button, bool press);
   void Click(int x, int y);
+  // A key by its keysym's name ("Alt_L"), through XTest.
+  void Key(const char* keysym, bool press);
 
   void SendDeleteWindow(Window window);
 

@@ -47,14 +47,25 @@ TEST(OwnMoves, AtTheFarEdgesAndWithAWindowLargerThanTheScreen) {
   EXPECT_FALSE(moves.Answers({-30, 100}, kScreen, wide));
 }
 
+TEST(OwnMoves, AManagerMayKeepTheWindowInTheWorkAreaInstead) {
+  OwnMoves moves;
+  moves.Asked({10, 206});  // one past the top of a task bar 27 pixels high at the bottom
+  const PixelRect belowBar{0, 0, 1280, 773};
+  EXPECT_TRUE(moves.Answers({10, 205}, kScreen, kWindow, belowBar));
+  EXPECT_FALSE(moves.Answers({10, 205}, kScreen, kWindow));  // with no work area: not ours
+  EXPECT_FALSE(moves.Answers({10, 204}, kScreen, kWindow, belowBar));
+  moves.Asked({10, 20});  // a bar at the top instead
+  EXPECT_TRUE(moves.Answers({10, 27}, kScreen, kWindow, PixelRect{0, 27, 1280, 773}));
+}
+
 TEST(OwnMoves, OnlyTheLatestPlacesAreRemembered) {
   OwnMoves moves;
   for (int x = 0; x < 1000; ++x) {
     moves.Asked({x, 0});
   }
   EXPECT_TRUE(moves.Answers({999, 0}, kScreen, {10, 10}));
-  EXPECT_TRUE(moves.Answers({900, 0}, kScreen, {10, 10}));
-  EXPECT_FALSE(moves.Answers({100, 0}, kScreen, {10, 10}));
+  EXPECT_TRUE(moves.Answers({500, 0}, kScreen, {10, 10}));
+  EXPECT_FALSE(moves.Answers({400, 0}, kScreen, {10, 10}));
 }
 
 }  // namespace

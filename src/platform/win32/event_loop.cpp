@@ -1,15 +1,23 @@
-// The Win32 event loop: Load, show, then window messages and Timer1's ticks, one at a time,
+// The Win32 event loop: Load, show, then Timer1's ticks and window messages, one at a time,
 // until Form1 is unloaded.
 #include "platform/win32/win32_toolkit.hpp"
 
 #include <windowsx.h>
 
+#include <utility>
+
+#include "platform/policy.hpp"
+#include "platform/runtime_error.hpp"
+#ifdef GLIDER_TEST_HOOKS
+#include "platform/win32/test_hooks.hpp"
+#endif
+
 namespace glider::win32 {
 namespace {
 
-constexpr LONGLONG kTimer1Interval100ns = 100'000;  // 10 ms
-constexpr LONG kTimer1IntervalMs = 10;
-constexpr ULONGLONG kOwnMoveAnswerMs = 250;
+// Messages handled between two waits at most: enough for any burst of input, few enough that a
+// storm cannot hold back the next tick.
+constexpr int kMessagesPerTurn = 64;
 
 std::int16_t ShiftState() {
   std::int16_t shift = 0;
@@ -39,56 +47,105 @@ std::int16_t ButtonsHeld(WPARAM wParam) {
   return buttons;
 }
 
+constexpr std::int16_t kAllButtons =
+    mouse::kLeftButton | mouse::kRightButton | mouse::kMiddleButton;
+
 }  // namespace
 
 int Win32Toolkit::Run(FormEvents& form) {
-  form_ = &form;
+#ifdef GLIDER_TEST_HOOKS
+  hooks::FaultyEvents faulty(form);
+  FormEvents& events = faulty;
+#else
+  FormEvents& events = form;
+#endif
+  // Whichever way the loop ends, the window goes before the caller tells of an error, and no
+  // message of its going reaches Form1.
+  form_ = &events;
+  try {
+    RunLoop(events);
+  } catch (...) {
+    form_ = nullptr;
+    DestroyForm();
+    throw;
+  }
+  form_ = nullptr;
+  DestroyForm();
+  return 0;
+}
+
+void Win32Toolkit::RunLoop(FormEvents& form) {
   form.Form_Load();
-
   // Shown centred on the primary monitor at the size Load gave it, without taking the focus
-  // from the window the user is in.
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - geometry_.WidthPixels()) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - geometry_.HeightPixels()) / 2;
-  geometry_.PlaceAt(left, top);
-  Place(left, top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  // from the window the user is in: one request places, sizes and shows it.
+  geometry_.PlaceAt(Centred(GetSystemMetrics(SM_CXSCREEN), geometry_.WidthPixels()),
+                    Centred(GetSystemMetrics(SM_CYSCREEN), geometry_.HeightPixels()));
+  CarryOut(SWP_SHOWWINDOW);
+  RaiseKept();
 
-  // A synchronisation timer: ticks missed while the program was busy come as one.
-  LARGE_INTEGER due{};
-  due.QuadPart = -kTimer1Interval100ns;
-  SetWaitableTimer(timer_, &due, kTimer1IntervalMs, nullptr, nullptr, FALSE);
+  HANDLE timer = timer_.handle();
   while (!unload_.Unloaded()) {
     const DWORD woke =
-        MsgWaitForMultipleObjectsEx(1, &timer_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    if (woke == WAIT_OBJECT_0) {
+        MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (woke == WAIT_FAILED) {
+      throw RuntimeError("cannot wait for Timer1");
+    }
+    // Windows reports the timer before the queue; Wine reports input from the X server before
+    // the timer. A tick that is due is taken whichever woke the loop, and the queue gets its
+    // (bounded) turn after every tick: neither a tick that takes as long as the interval (a slow
+    // SetWindowPos) nor a storm of messages can starve the other.
+    if (woke == WAIT_OBJECT_0 || WaitForSingleObject(timer, 0) == WAIT_OBJECT_0) {
       form.Timer1_Timer();
-      continue;
+      CarryOut();
+      RaiseKept();
     }
-    MSG message;
-    while (!unload_.Unloaded() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        return 0;
-      }
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
+    DispatchWaiting();
   }
-  return 0;
+}
+
+void Win32Toolkit::DispatchWaiting() {
+  for (int i = 0; i < kMessagesPerTurn && !unload_.Unloaded(); ++i) {
+    MSG message;
+    const BOOL got = PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);
+    RaiseKept();  // messages sent from other threads are handled inside PeekMessageW
+    if (got == FALSE) {
+      return;
+    }
+    if (message.message == WM_QUIT) {
+      // We never post one: it comes from outside, and tells the program to end.
+      Close(UnloadMode::AppTaskManager);
+      return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+    RaiseKept();
+  }
+}
+
+void Win32Toolkit::RaiseKept() {
+  if (kept_) {
+    std::rethrow_exception(std::exchange(kept_, nullptr));
+  }
 }
 
 LRESULT CALLBACK Win32Toolkit::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    const auto* create = FromInteger<const CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  auto* self = reinterpret_cast<Win32Toolkit*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr || self->form_ == nullptr) {
-    if (message == WM_PAINT && self != nullptr) {
-      self->OnPaint();
-      return 0;
-    }
+  auto* self = FromInteger<Win32Toolkit*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr || self->form_ == nullptr || self->window_ == nullptr || self->kept_) {
     return DefWindowProcW(window, message, wParam, lParam);
   }
-  return self->Handle(window, message, wParam, lParam);
+  // An exception must not unwind through the system's frames between here and the dispatch.
+  try {
+    const LRESULT result = self->Handle(window, message, wParam, lParam);
+    self->CarryOut();
+    return result;
+  } catch (...) {
+    self->kept_ = std::current_exception();
+    return 0;
+  }
 }
 
 LRESULT Win32Toolkit::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -117,6 +174,10 @@ LRESULT Win32Toolkit::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lP
       OnButton(mouse::kMiddleButton, false, wParam, lParam);
       return 0;
     case WM_LBUTTONDBLCLK:
+      // The button is down again: its release still comes to the window.
+      pointer_ = OnScreen(lParam);
+      held_ |= mouse::kLeftButton;
+      SetCapture(window_);
       form_->Image1_DblClick();
       return 0;
     case WM_RBUTTONDBLCLK:  // other buttons' second presses are presses like any
@@ -125,28 +186,32 @@ LRESULT Win32Toolkit::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_MBUTTONDBLCLK:
       OnButton(mouse::kMiddleButton, true, wParam, lParam);
       return 0;
-    case WM_MOUSEMOVE: {
-      const POINT p = OnScreen(lParam);
-      form_->Image1_MouseMove(ButtonsHeld(wParam), ShiftState(), geometry_.PointerX(p.x),
-                              geometry_.PointerY(p.y));
+    case WM_MOUSEMOVE:
+      OnMouseMove(wParam, lParam);
       return 0;
-    }
-    case WM_MOVE:
-      // A move of ours is in the model already; another's is taken over.
-      if (window_ != nullptr && GetTickCount64() - lastMoveMs_ >= kOwnMoveAnswerMs) {
-        RECT r;
-        GetWindowRect(window_, &r);
-        geometry_.PlaceAt(r.left, r.top);
+    case WM_CAPTURECHANGED:
+      // Another window took the capture while a button was held: its release will not come here.
+      if (FromInteger<HWND>(lParam) != window_) {
+        ReleaseLost(kAllButtons);
       }
       return 0;
+    case WM_CANCELMODE:
+      // The system ends every mode (a dialog box comes up, the window is disabled).
+      ReleaseLost(kAllButtons);
+      return DefWindowProcW(window, message, wParam, lParam);
+    case WM_WINDOWPOSCHANGED:
+      OnMoved(*FromInteger<const WINDOWPOS*>(lParam));
+      return DefWindowProcW(window, message, wParam, lParam);
     case WM_CLOSE:
       Close(UnloadMode::FormControlMenu);
       return 0;
     case WM_QUERYENDSESSION:
-      Close(UnloadMode::AppWindows);
+      // Only the question: another program may still refuse to let the session end.
       return TRUE;
-    case WM_DESTROY:
-      PostQuitMessage(0);
+    case WM_ENDSESSION:
+      if (wParam != FALSE) {
+        Close(UnloadMode::AppWindows);
+      }
       return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);
@@ -154,20 +219,52 @@ LRESULT Win32Toolkit::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lP
 }
 
 // The press captures the mouse, so that moves and the release keep coming when the pointer
-// leaves the window; the capture ends with the last button.
-void Win32Toolkit::OnButton(std::int16_t button, bool pressed, WPARAM wParam, LPARAM lParam) {
-  const POINT p = OnScreen(lParam);
-  const float x = geometry_.PointerX(p.x);
-  const float y = geometry_.PointerY(p.y);
+// leaves the window; the capture ends with the last button. A release whose button is not held
+// here was delivered already, when the capture was lost, or belongs to a press elsewhere.
+void Win32Toolkit::OnButton(std::int16_t button, bool pressed, WPARAM /*wParam*/, LPARAM lParam) {
+  pointer_ = OnScreen(lParam);
+  const float x = geometry_.PointerX(pointer_.x);
+  const float y = geometry_.PointerY(pointer_.y);
   if (pressed) {
+    held_ |= button;
     SetCapture(window_);
     form_->Image1_MouseDown(button, ShiftState(), x, y);
     return;
   }
-  if ((wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0) {
-    ReleaseCapture();
+  if ((held_ & button) == 0) {
+    return;
+  }
+  held_ &= ~button;
+  if (held_ == 0) {
+    ReleaseCapture();  // its WM_CAPTURECHANGED finds no button held
   }
   form_->Image1_MouseUp(button, ShiftState(), x, y);
+}
+
+// A held button that a move no longer shows down was released where the window did not see it.
+void Win32Toolkit::OnMouseMove(WPARAM wParam, LPARAM lParam) {
+  const std::int16_t down = ButtonsHeld(wParam);
+  ReleaseLost(static_cast<std::int16_t>(held_ & ~down));
+  if (held_ == 0 && GetCapture() == window_) {
+    ReleaseCapture();
+  }
+  pointer_ = OnScreen(lParam);
+  form_->Image1_MouseMove(down, ShiftState(), geometry_.PointerX(pointer_.x),
+                          geometry_.PointerY(pointer_.y));
+}
+
+// Each of `buttons` still held is released once, where the pointer was last seen; its real
+// release, should it come later, is not delivered again.
+void Win32Toolkit::ReleaseLost(std::int16_t buttons) {
+  for (const std::int16_t button :
+       {mouse::kLeftButton, mouse::kRightButton, mouse::kMiddleButton}) {
+    if ((held_ & buttons & button) == 0 || window_ == nullptr) {
+      continue;
+    }
+    held_ &= ~button;
+    form_->Image1_MouseUp(button, ShiftState(), geometry_.PointerX(pointer_.x),
+                          geometry_.PointerY(pointer_.y));
+  }
 }
 
 // The pointer's place on the screen; the primary monitor's top-left corner is the screen's.

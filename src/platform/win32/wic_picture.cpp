@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/icon_file.hpp"
+#include "platform/policy.hpp"
 #include "platform/runtime_error.hpp"
 
 namespace glider::win32 {
@@ -41,10 +43,28 @@ class Com {
   T* p_ = nullptr;
 };
 
+// COM for this thread while it lives. Declared before the objects it serves, so that they are
+// released before it is uninitialised, on every path: the last CoUninitialize may unload the
+// imaging component's code.
+class ComApartment {
+ public:
+  ComApartment() : initialised_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~ComApartment() {
+    if (SUCCEEDED(initialised_)) {
+      CoUninitialize();
+    }
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  HRESULT initialised_;  // RPC_E_CHANGED_MODE: initialised otherwise already, and not ours to end
+};
+
 }  // namespace
 
 DecodedPicture DecodePicture(std::span<const std::uint8_t> jpeg) {
-  const HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const ComApartment apartment;
   Com<IWICImagingFactory> factory;
   Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                          IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out())),
@@ -68,8 +88,9 @@ DecodedPicture DecodePicture(std::span<const std::uint8_t> jpeg) {
   UINT width = 0;
   UINT height = 0;
   Check(converter->GetSize(&width, &height), "no size");
-  if (width == 0 || height == 0 || width > 16384 || height > 16384) {
-    throw RuntimeError("picture: empty, or larger than 16384 pixels a side");
+  const std::string fault = PictureSizeFault(static_cast<long>(width), static_cast<long>(height));
+  if (!fault.empty()) {
+    throw RuntimeError("picture: " + fault);
   }
 
   BITMAPINFO info{};
@@ -90,28 +111,14 @@ DecodedPicture DecodePicture(std::span<const std::uint8_t> jpeg) {
     DeleteObject(bitmap);
     Fail("cannot decode its pixels", copied);
   }
-  if (SUCCEEDED(initialised)) {
-    CoUninitialize();
-  }
   return {bitmap, static_cast<int>(width), static_cast<int>(height)};
 }
 
 HICON MakeIcon(std::span<const std::uint8_t> file) {
-  // The first directory entry says where its image lies in the file.
-  if (file.size() < 22) {
-    throw RuntimeError("icon: truncated");
-  }
-  const auto le32 = [&](std::size_t at) {
-    return static_cast<DWORD>(file[at] | (file[at + 1] << 8U) | (file[at + 2] << 16U) |
-                              (static_cast<DWORD>(file[at + 3]) << 24U));
-  };
-  const DWORD size = le32(14);
-  const DWORD offset = le32(18);
-  if (offset > file.size() || size > file.size() - offset) {
-    throw RuntimeError("icon: image lies outside the file");
-  }
-  HICON icon = CreateIconFromResourceEx(const_cast<BYTE*>(file.data() + offset), size, TRUE,
-                                        0x00030000, 32, 32, LR_DEFAULTCOLOR);
+  const std::span<const std::uint8_t> image = IconImage(file);
+  HICON icon =
+      CreateIconFromResourceEx(const_cast<BYTE*>(image.data()), static_cast<DWORD>(image.size()),
+                               TRUE, 0x00030000, 32, 32, LR_DEFAULTCOLOR);
   if (icon == nullptr) {
     throw RuntimeError("icon: not an icon image");
   }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/asset_record.hpp"
+#include "platform/policy.hpp"
 #include "platform/runtime_error.hpp"
 #include "platform/win32/wic_picture.hpp"
 
@@ -12,30 +13,32 @@ std::unique_ptr<Backend> CreateBackend() {
   return std::make_unique<win32::Win32Toolkit>();
 }
 
+// Called once the window is gone. A quit message left in the queue would close the box at once,
+// before anyone has read it.
 void ReportRunTimeError(const std::string& message) {
+  MSG quit;
+  while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE) {
+  }
   MessageBoxA(nullptr, message.c_str(), "glider", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
 namespace win32 {
 namespace {
 
-constexpr float kTwipsPerInch = 1440.0F;
 constexpr wchar_t kClassName[] = L"glider.Form1";
 
-// Windows 10 1803 and later; older headers do not name it yet.
-constexpr DWORD kHighResolutionTimer = 0x00000002;
-
 // The screen's pixel size in twips, from the primary monitor's resolution.
-float TwipsPerPixel(int axis) {
+float ScreenTwipsPerPixel(int axis) {
   HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, axis);
   ReleaseDC(nullptr, screen);
-  return kTwipsPerInch / static_cast<float>(dpi > 0 ? dpi : 96);
+  return TwipsPerPixel(dpi > 0 ? dpi : kDefaultDpi);
 }
 
 }  // namespace
 
-Win32Toolkit::Win32Toolkit() : geometry_(TwipsPerPixel(LOGPIXELSX), TwipsPerPixel(LOGPIXELSY)) {
+Win32Toolkit::Win32Toolkit()
+    : geometry_(ScreenTwipsPerPixel(LOGPIXELSX), ScreenTwipsPerPixel(LOGPIXELSY)) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   const DecodedPicture picture = DecodePicture(RecordData(PictureRecord(), "picture"));
   picture_ = picture.bitmap;
@@ -50,41 +53,26 @@ Win32Toolkit::Win32Toolkit() : geometry_(TwipsPerPixel(LOGPIXELSX), TwipsPerPixe
   windowClass.hInstance = instance;
   windowClass.hIcon = icon_;
   windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  windowClass.hbrBackground = FromInteger<HBRUSH>(COLOR_WINDOW + 1);
   windowClass.lpszClassName = kClassName;
   if (RegisterClassExW(&windowClass) == 0) {
     throw RuntimeError("cannot register the window class");
   }
   // A popup has no caption, frame or system menu; a tool window has no task-bar button and is
   // left out of Alt+Tab.
-  window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Form1", WS_POPUP, 0, 0,
-                            geometry_.WidthPixels(), geometry_.HeightPixels(), nullptr, nullptr,
-                            instance, this);
+  applied_ = geometry_.Pixels(0, 0);
+  window_ =
+      CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Form1", WS_POPUP, applied_.x, applied_.y,
+                      applied_.width, applied_.height, nullptr, nullptr, instance, this);
   if (window_ == nullptr) {
     throw RuntimeError("cannot make the window");
   }
   SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
-
-  // Timer1: a waitable timer of high resolution where the system has one; a window-message
-  // timer would come only about 64 times a second.
-  timer_ = CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS);
-  if (timer_ == nullptr) {
-    timeBeginPeriod(1);
-    timer_ = CreateWaitableTimerW(nullptr, FALSE, nullptr);
-  }
-  if (timer_ == nullptr) {
-    throw RuntimeError("cannot make the timer");
-  }
 }
 
 Win32Toolkit::~Win32Toolkit() {
-  if (window_ != nullptr) {
-    DestroyWindow(window_);
-  }
-  if (timer_ != nullptr) {
-    CloseHandle(timer_);
-  }
+  DestroyForm();
   if (picture_ != nullptr) {
     DeleteObject(picture_);
   }
@@ -107,31 +95,51 @@ float Win32Toolkit::Get(Property property) {
                        GetSystemMetrics(SM_CYSCREEN));
 }
 
+// Only the model changes here; CarryOut takes it to the window once the handler has returned.
 void Win32Toolkit::Let(Property property, float value) {
   RequireLoaded();
   geometry_.Let(property, value);
-  if (property == Property::FormLeft || property == Property::FormTop) {
-    MoveWindow();
+}
+
+// The one place that moves or sizes the window: one request for all that the last handler wrote,
+// none when it wrote nothing new. Every place asked for is remembered, so that its report is not
+// taken for a move by someone else.
+void Win32Toolkit::CarryOut(UINT flags) {
+  if (window_ == nullptr) {
     return;
   }
-  const BOOL sized = Place(0, 0, geometry_.WidthPixels(), geometry_.HeightPixels(), SWP_NOMOVE);
-  if (sized == FALSE) {
-    throw RuntimeError("cannot size Form1");
+  const PixelRect want = geometry_.Pixels(0, 0);
+  if (want == applied_ && flags == 0) {
+    return;
+  }
+  flags |= SWP_NOZORDER | SWP_NOACTIVATE;
+  if (want.x == applied_.x && want.y == applied_.y) {
+    flags |= SWP_NOMOVE;
+  } else {
+    ownMoves_.Asked({want.x, want.y});
+  }
+  if (want.width == applied_.width && want.height == applied_.height) {
+    flags |= SWP_NOSIZE;
+  }
+  applied_ = want;
+  if (::SetWindowPos(window_, nullptr, want.x, want.y, want.width, want.height, flags) == FALSE) {
+    throw RuntimeError("cannot move or size Form1");
   }
 }
 
-// Every move or size of ours goes through here. Its time tells the WM_MOVE it causes, at once or
-// later, from a move by someone else.
-BOOL Win32Toolkit::Place(int x, int y, int cx, int cy, UINT flags) {
-  lastMoveMs_ = GetTickCount64();
-  return ::SetWindowPos(window_, nullptr, x, y, cx, cy, flags | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void Win32Toolkit::MoveWindow() {
-  const BOOL moved = Place(geometry_.LeftPixels(), geometry_.TopPixels(), 0, 0, SWP_NOSIZE);
-  if (moved == FALSE) {
-    throw RuntimeError("cannot move Form1");
+// A move that answers none of ours was made by someone else: the window stays where it was put,
+// and the glide or the drag goes on from there.
+void Win32Toolkit::OnMoved(const WINDOWPOS& place) {
+  if ((place.flags & SWP_NOMOVE) != 0 || window_ == nullptr) {
+    return;
   }
+  const PixelSize screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (ownMoves_.Answers({place.x, place.y}, screen, {applied_.width, applied_.height})) {
+    return;
+  }
+  geometry_.PlaceAt(place.x, place.y);
+  applied_.x = place.x;
+  applied_.y = place.y;
 }
 
 WindowHandle Win32Toolkit::hWnd() {
@@ -143,9 +151,8 @@ WindowHandle Win32Toolkit::hWnd() {
 std::int32_t Win32Toolkit::SetWindowPos(WindowHandle window, WindowHandle insertAfter,
                                         std::int32_t x, std::int32_t y, std::int32_t cx,
                                         std::int32_t cy, std::uint32_t flags) {
-  return ::SetWindowPos(reinterpret_cast<HWND>(static_cast<std::intptr_t>(window)),
-                        reinterpret_cast<HWND>(static_cast<std::intptr_t>(insertAfter)), x, y, cx,
-                        cy, flags);
+  return ::SetWindowPos(FromInteger<HWND>(window), FromInteger<HWND>(insertAfter), x, y, cx, cy,
+                        flags);
 }
 
 void Win32Toolkit::Unload() {
@@ -156,10 +163,19 @@ void Win32Toolkit::Close(UnloadMode mode) {
   if (form_ == nullptr || !unload_.Begin(*form_, mode)) {
     return;
   }
+  DestroyForm();
+  unload_.Finish();
+}
+
+// The window's messages while it goes (a lost capture among them) reach no handler: window_ is
+// cleared first.
+void Win32Toolkit::DestroyForm() {
   HWND window = window_;
   window_ = nullptr;
-  DestroyWindow(window);
-  unload_.Finish();
+  held_ = 0;
+  if (window != nullptr) {
+    DestroyWindow(window);
+  }
 }
 
 }  // namespace win32

@@ -66,6 +66,9 @@ Connection::Connection() {
       "_NET_WM_ICON",
       "_MOTIF_WM_HINTS",
       "_XSETTINGS_SETTINGS",
+      "RESOURCE_MANAGER",
+      "_NET_WORKAREA",
+      "MANAGER",
       selection.c_str(),
   };
   static_assert(sizeof(Atoms) == std::size(names) * sizeof(Atom));

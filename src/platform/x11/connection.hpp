@@ -26,6 +26,9 @@ struct Atoms {
   Atom NET_WM_ICON;
   Atom MOTIF_WM_HINTS;
   Atom XSETTINGS_SETTINGS;
+  Atom RESOURCE_MANAGER;
+  Atom NET_WORKAREA;
+  Atom MANAGER;
   Atom XSETTINGS_SELECTION;  // _XSETTINGS_S<screen>
 };
 

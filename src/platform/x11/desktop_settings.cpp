@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace glider::x11 {
 namespace {
@@ -117,41 +118,81 @@ std::optional<std::int32_t> XSettingsInteger(std::span<const std::uint8_t> setti
   return std::nullopt;
 }
 
-DesktopSettings ReadDesktopSettings(Connection& connection) {
-  DesktopSettings settings;
-  if (const auto dpi = DpiFromResources(XResourceManagerString(connection.display()))) {
-    settings.dpi = *dpi;
-  }
+namespace {
 
-  ::Display* display = connection.display();
-  const Window owner = XGetSelectionOwner(display, connection.atoms().XSETTINGS_SELECTION);
-  if (owner == None) {
-    return settings;
-  }
-  const Connection::ToleratedErrors tolerated(connection);  // the manager may go at any moment
-  Atom type = None;
+// A property of `window` as bytes, read whole; empty when it is not there or not of `type`.
+std::vector<std::uint8_t> ReadProperty(::Display* display, Window window, Atom property,
+                                       Atom type) {
+  Atom actualType = None;
   int format = 0;
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  const Atom property = connection.atoms().XSETTINGS_SETTINGS;
-  if (XGetWindowProperty(display, owner, property, 0, 0x10000, False, property, &type, &format,
+  std::vector<std::uint8_t> bytes;
+  if (XGetWindowProperty(display, window, property, 0, 0x100000, False, type, &actualType, &format,
                          &count, &after, &data) == Success &&
       data != nullptr) {
-    if (type == property && format == 8) {
-      const std::span<const std::uint8_t> bytes(data, count);
-      const auto time = XSettingsInteger(bytes, "Net/DoubleClickTime");
-      const auto distance = XSettingsInteger(bytes, "Net/DoubleClickDistance");
-      if (time && *time > 0 && *time <= 5000) {
-        settings.doubleClickMs = *time;
-      }
-      if (distance && *distance >= 0 && *distance <= 200) {
-        settings.doubleClickPx = *distance;
-      }
+    if (actualType == type && format == 8) {
+      bytes.assign(data, data + count);
     }
     XFree(data);
   }
+  return bytes;
+}
+
+}  // namespace
+
+DesktopSettings ReadDesktopSettings(Connection& connection) {
+  ::Display* display = connection.display();
+  const Atoms& atoms = connection.atoms();
+  DesktopSettings settings;
+  // The property itself rather than Xlib's copy, which is the one of the moment the connection
+  // was opened.
+  std::vector<std::uint8_t> resources =
+      ReadProperty(display, connection.root(), atoms.RESOURCE_MANAGER, XA_STRING);
+  resources.push_back(0);
+  if (const auto dpi = DpiFromResources(reinterpret_cast<const char*>(resources.data()))) {
+    settings.dpi = *dpi;
+  }
+
+  const Window manager = XGetSelectionOwner(display, atoms.XSETTINGS_SELECTION);
+  if (manager == None) {
+    return settings;
+  }
+  const Connection::ToleratedErrors tolerated(connection);  // the manager may go at any moment
+  XSelectInput(display, manager, PropertyChangeMask | StructureNotifyMask);
+  settings.manager = manager;
+  const std::vector<std::uint8_t> bytes =
+      ReadProperty(display, manager, atoms.XSETTINGS_SETTINGS, atoms.XSETTINGS_SETTINGS);
+  const auto time = XSettingsInteger(bytes, "Net/DoubleClickTime");
+  const auto distance = XSettingsInteger(bytes, "Net/DoubleClickDistance");
+  if (time && *time > 0 && *time <= 5000) {
+    settings.doubleClickMs = *time;
+  }
+  if (distance && *distance >= 0 && *distance <= 200) {
+    settings.doubleClickPx = *distance;
+  }
   return settings;
+}
+
+bool IsChange(const Connection& connection, const DesktopSettings& current, const XEvent& event) {
+  const Atoms& atoms = connection.atoms();
+  switch (event.type) {
+    case PropertyNotify:
+      return (event.xproperty.window == connection.root() &&
+              event.xproperty.atom == atoms.RESOURCE_MANAGER) ||
+             (current.manager != None && event.xproperty.window == current.manager &&
+              event.xproperty.atom == atoms.XSETTINGS_SETTINGS);
+    case DestroyNotify:
+      return current.manager != None && event.xdestroywindow.window == current.manager;
+    case ClientMessage:
+      // A new manager announces itself to the root window.
+      return event.xclient.window == connection.root() &&
+             event.xclient.message_type == atoms.MANAGER && event.xclient.format == 32 &&
+             static_cast<Atom>(event.xclient.data.l[1]) == atoms.XSETTINGS_SELECTION;
+    default:
+      return false;
+  }
 }
 
 }  // namespace glider::x11

@@ -15,6 +15,11 @@ class DoubleClick {
   bool Press(Time time, int x, int y);
   // A press of another button breaks a double-click in the making.
   void OtherPress() { armed_ = false; }
+  // The desktop's settings changed.
+  void SetLimits(int timeMs, int distancePx) {
+    timeMs_ = timeMs;
+    distancePx_ = distancePx;
+  }
 
  private:
   int timeMs_;

@@ -1,23 +1,17 @@
 // The X11 event loop: Load, show, then X events, Timer1's ticks and close requests, one at a
 // time, until Form1 is unloaded.
 #include <poll.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <ctime>
 
+#include "platform/policy.hpp"
 #include "platform/x11/x11_toolkit.hpp"
 
 namespace glider::x11 {
 namespace {
 
-// A position report this soon after a move of ours is taken for its answer, even when it differs
-// from what we asked: window managers that keep windows on the screen answer a move past the edge
-// with the edge. Only a report when we have not moved for a while tells of a move by someone else,
-// so the reports are listened to only then.
-constexpr std::int64_t kOwnMoveAnswerNs = 250'000'000;
+constexpr std::int64_t kOthersGrabCheckNs = 1'000'000'000;
 
 std::int16_t ShiftState(unsigned state) {
   std::int16_t shift = 0;
@@ -47,6 +41,11 @@ std::int16_t ButtonOf(unsigned button) {
   }
 }
 
+// The state mask of buttons 1 to 3.
+unsigned MaskOf(unsigned button) {
+  return Button1Mask << (button - Button1);
+}
+
 std::int16_t ButtonsHeld(unsigned state) {
   std::int16_t buttons = 0;
   if ((state & Button1Mask) != 0) {
@@ -69,13 +68,10 @@ int X11Toolkit::Run(FormEvents& form) {
 
   // Shown centred on the primary monitor at the size Load gave it.
   const Area& area = screen_.primary();
-  const int left = (area.width - geometry_.WidthPixels()) / 2;
-  const int top = (area.height - geometry_.HeightPixels()) / 2;
-  geometry_.PlaceAt(left, top);
-  requestedX_ = area.x + left;
-  requestedY_ = area.y + top;
-  window().Show(requestedX_, requestedY_);
-  lastMoveNs_ = MonotonicNow();
+  geometry_.PlaceAt(Centred(area.width, geometry_.WidthPixels()),
+                    Centred(area.height, geometry_.HeightPixels()));
+  ApplyGeometry();
+  window().Show();
 
   timer1_.Start(MonotonicNow());
   while (!unload_.Unloaded()) {
@@ -84,12 +80,13 @@ int X11Toolkit::Run(FormEvents& form) {
       break;
     }
     const std::int64_t now = MonotonicNow();
+    WatchOthersGrab(now);
     if (timer1_.Due(now)) {
       timer1_.Advance(now);
       form.Timer1_Timer();
+      ApplyGeometry();
       continue;
     }
-    ListenForMovesWhenStill(now);
     WaitForEvents(timer1_.Remaining(now));
   }
   return 0;
@@ -102,10 +99,15 @@ void X11Toolkit::DispatchQueued() {
     XEvent event;
     XNextEvent(display, &event);
     Dispatch(event);
+    ApplyGeometry();
   }
 }
 
 void X11Toolkit::Dispatch(XEvent& event) {
+  if (IsChange(connection_, settings_, event)) {
+    ApplySettings();
+    return;
+  }
   if (screen_.Handle(event) || !window_ || event.xany.window != window_->id()) {
     return;
   }
@@ -119,6 +121,16 @@ void X11Toolkit::Dispatch(XEvent& event) {
     case MotionNotify:
       OnMotion(event.xmotion);
       break;
+    case EnterNotify:
+    case LeaveNotify:
+      OnCrossing(event.xcrossing);
+      break;
+    case UnmapNotify:
+      EndLostDrag();
+      break;
+    case ReparentNotify:
+      onRoot_ = event.xreparent.parent == connection_.root();
+      break;
     case ConfigureNotify:
       OnConfigure(event.xconfigure);
       break;
@@ -131,18 +143,24 @@ void X11Toolkit::Dispatch(XEvent& event) {
 }
 
 void X11Toolkit::OnButton(const XButtonEvent& event, bool pressed) {
+  EndOthersGrab();  // a press reaches us: nobody else holds the pointer
   const std::int16_t button = ButtonOf(event.button);
   if (button == 0) {
     return;  // the wheel turns; nothing is pressed
   }
+  pointerX_ = event.x_root;
+  pointerY_ = event.y_root;
   const std::int16_t shift = ShiftState(event.state);
   const Area& area = screen_.primary();
   const float x = geometry_.PointerX(event.x_root - area.x);
   const float y = geometry_.PointerY(event.y_root - area.y);
   if (!pressed) {
+    held_ &= ~MaskOf(event.button);
     form_->Image1_MouseUp(button, shift, x, y);
     return;
   }
+  held_ |= MaskOf(event.button);
+  lastButton_ = button;
   if (button != mouse::kLeftButton) {
     doubleClick_.OtherPress();
   } else if (doubleClick_.Press(event.time, event.x_root, event.y_root)) {
@@ -153,6 +171,12 @@ void X11Toolkit::OnButton(const XButtonEvent& event, bool pressed) {
 }
 
 void X11Toolkit::OnMotion(const XMotionEvent& event) {
+  EndOthersGrab();
+  pointerX_ = event.x_root;
+  pointerY_ = event.y_root;
+  if (held_ != 0 && (event.state & held_) == 0) {
+    EndLostDrag();  // the buttons went up where we could not see it
+  }
   // Of several moves already queued, only the last counts.
   ::Display* display = connection_.display();
   if (XEventsQueued(display, QueuedAlready) > 0) {
@@ -168,24 +192,101 @@ void X11Toolkit::OnMotion(const XMotionEvent& event) {
                           geometry_.PointerY(event.y_root - area.y));
 }
 
-void X11Toolkit::ListenForMovesWhenStill(std::int64_t now) {
-  if (!reportingMoves_ && window_ && now - lastMoveNs_ >= kOwnMoveAnswerNs) {
-    window_->ReportMoves(true);
-    reportingMoves_ = true;
+// Another client took the pointer while it was over the window and no button of ours was held:
+// the window manager moving the window (Alt+drag, a move by keyboard), which some managers tell
+// of only once they are done. Until the grab ends the program does not move the window, so as not
+// to fight the manager, and then takes over where the window stands. Should the pointer leave the
+// window meanwhile, the end of the grab would not be told to it: the pause then ends within a
+// second (WatchOthersGrab).
+void X11Toolkit::OnCrossing(const XCrossingEvent& event) {
+  if (event.mode == NotifyGrab && held_ == 0) {
+    othersGrab_ = true;
+    othersGrabCheckNs_ = MonotonicNow() + kOthersGrabCheckNs;
+  } else if (event.mode == NotifyUngrab) {
+    // The implicit grab of a press ended without its release, or another's grab ended.
+    EndLostDrag();
+    EndOthersGrab();
+  } else {
+    EndOthersGrab();  // the pointer is ours again
   }
 }
 
-// The window manager's reports of where it put the window: synthetic, in root coordinates. The
-// server's own reports count from the frame once a manager has reparented the window, and with no
-// manager nobody but us moves it.
+void X11Toolkit::EndOthersGrab() {
+  if (othersGrab_) {
+    othersGrab_ = false;
+    TakeOverPlace();
+  }
+}
+
+// Once a second while paused: if the pointer is no longer over the window, its end will not be
+// told to us.
+void X11Toolkit::WatchOthersGrab(std::int64_t now) {
+  if (!othersGrab_ || now < othersGrabCheckNs_ || !window_) {
+    return;
+  }
+  othersGrabCheckNs_ = now + kOthersGrabCheckNs;
+  Window root = None;
+  Window child = None;
+  int rootX = 0;
+  int rootY = 0;
+  int x = 0;
+  int y = 0;
+  unsigned state = 0;
+  XQueryPointer(connection_.display(), window_->id(), &root, &child, &rootX, &rootY, &x, &y,
+                &state);
+  if (x < 0 || y < 0 || x >= applied_.width || y >= applied_.height) {
+    EndOthersGrab();
+  }
+}
+
+// Where the window stands now, asked of the server: rare enough for a round trip.
+void X11Toolkit::TakeOverPlace() {
+  if (!window_) {
+    return;
+  }
+  int x = 0;
+  int y = 0;
+  Window child = None;
+  XTranslateCoordinates(connection_.display(), window_->id(), connection_.root(), 0, 0, &x, &y,
+                        &child);
+  const Area& area = screen_.primary();
+  const PixelPoint place{x - area.x, y - area.y};
+  geometry_.PlaceAt(place.x, place.y);
+  applied_.x = x;
+  applied_.y = y;
+  ownMoves_.Asked(place);
+}
+
+// A release lost to another grab, a desktop switch or the window's unmapping: the drag ends
+// where the pointer was last seen, once.
+void X11Toolkit::EndLostDrag() {
+  if (held_ == 0) {
+    return;
+  }
+  held_ = 0;
+  const Area& area = screen_.primary();
+  form_->Image1_MouseUp(lastButton_, 0, geometry_.PointerX(pointerX_ - area.x),
+                        geometry_.PointerY(pointerY_ - area.y));
+}
+
+// Where the window now stands, in root coordinates: the window manager's synthetic reports, or
+// the server's own while the window is not reparented (with no manager, nobody else reparents
+// it). Once a manager has reparented it, the server's reports count from the frame.
 void X11Toolkit::OnConfigure(const XConfigureEvent& event) {
-  if (event.send_event == 0 || MonotonicNow() - lastMoveNs_ < kOwnMoveAnswerNs) {
+  if (event.send_event == 0 && !onRoot_) {
     return;
   }
   const Area& area = screen_.primary();
-  geometry_.PlaceAt(event.x - area.x, event.y - area.y);
-  requestedX_ = event.x;
-  requestedY_ = event.y;
+  const PixelPoint place{event.x - area.x, event.y - area.y};
+  if (ownMoves_.Answers(place, {area.width, area.height}, {applied_.width, applied_.height},
+                        screen_.workArea())) {
+    return;
+  }
+  // Taken over, the place counts as ours: a report of it again is no new move.
+  geometry_.PlaceAt(place.x, place.y);
+  applied_.x = event.x;
+  applied_.y = event.y;
+  ownMoves_.Asked(place);
 }
 
 void X11Toolkit::OnClientMessage(XClientMessageEvent& event) {
@@ -205,20 +306,23 @@ void X11Toolkit::OnClientMessage(XClientMessageEvent& event) {
   }
 }
 
-// Sleeps until an X event, a signal or the next tick, whichever comes first.
+// Sleeps until the next tick or a signal, and while a button is held also until an X event.
 void X11Toolkit::WaitForEvents(std::int64_t timeoutNs) {
   ::Display* display = connection_.display();
   XFlush(display);
-  pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {signals_, POLLIN, 0}};
+  if (held_ != 0 && XEventsQueued(display, QueuedAlready) > 0) {
+    return;  // read already, while flushing
+  }
+  pollfd fds[2] = {{signals_.fd(), POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}};
+  const nfds_t watched = held_ != 0 ? 2 : 1;
   const timespec timeout{static_cast<time_t>(timeoutNs / 1'000'000'000),
                          static_cast<long>(timeoutNs % 1'000'000'000)};
-  if (ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR) {
+  if (ppoll(fds, watched, &timeout, nullptr) < 0 && errno != EINTR) {
     Fatal("waiting for events failed");
   }
-  if ((fds[1].revents & POLLIN) != 0) {
-    signalfd_siginfo info{};
-    if (read(signals_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-      Close(info.ssi_signo == SIGHUP ? UnloadMode::AppWindows : UnloadMode::AppTaskManager);
+  if ((fds[0].revents & POLLIN) != 0) {
+    if (const auto mode = signals_.Take()) {
+      Close(*mode);
     }
   }
 }

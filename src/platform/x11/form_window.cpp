@@ -17,7 +17,10 @@ constexpr long kMotifFunctionClose = 1L << 5;
 
 constexpr long kNetWmStateAdd = 1;
 
-constexpr long kInputMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+// Enter and leave tell when a grab took the pointer from us; the structure, where the window is
+// and whether it is still shown.
+constexpr long kEventMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            EnterWindowMask | LeaveWindowMask | StructureNotifyMask;
 constexpr long kSourceApplication = 1;
 
 void SetAtoms(::Display* display, Window window, Atom property, const std::vector<Atom>& atoms) {
@@ -30,14 +33,14 @@ void SetAtoms(::Display* display, Window window, Atom property, const std::vecto
 
 FormWindow::FormWindow(Connection& connection, int width, int height, Pixmap picture,
                        const Bitmap& icon)
-    : connection_(connection), width_(width), height_(height) {
+    : connection_(connection), rect_{0, 0, width, height} {
   ::Display* display = connection_.display();
   const Atoms& atoms = connection_.atoms();
 
   XSetWindowAttributes attributes{};
   attributes.background_pixmap = picture;
   attributes.border_pixel = 0;
-  attributes.event_mask = kInputMask | StructureNotifyMask;
+  attributes.event_mask = kEventMask;
   window_ = XCreateWindow(display, connection_.root(), 0, 0, static_cast<unsigned>(width),
                           static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
                           CopyFromParent, CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
@@ -60,7 +63,7 @@ FormWindow::FormWindow(Connection& connection, int width, int height, Pixmap pic
   XFree(title.value);
   XChangeProperty(display, window_, atoms.NET_WM_NAME, atoms.UTF8_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(name), 5);
-  SetSizeHints(0, 0);
+  SetSizeHints();
 
   Atom protocols[] = {atoms.WM_DELETE_WINDOW, atoms.NET_WM_PING};
   XSetWMProtocols(display, window_, protocols, 2);
@@ -97,13 +100,13 @@ FormWindow::~FormWindow() {
 
 // A fixed size keeps window managers from offering to resize it and tiling ones from tiling it;
 // static gravity makes the position asked for the picture's own, whatever frame a manager adds.
-void FormWindow::SetSizeHints(int x, int y) {
+void FormWindow::SetSizeHints() {
   XSizeHints hints{};
   hints.flags = PPosition | USPosition | PMinSize | PMaxSize | PWinGravity;
-  hints.x = x;
-  hints.y = y;
-  hints.min_width = hints.max_width = width_;
-  hints.min_height = hints.max_height = height_;
+  hints.x = rect_.x;
+  hints.y = rect_.y;
+  hints.min_width = hints.max_width = rect_.width;
+  hints.min_height = hints.max_height = rect_.height;
   hints.win_gravity = StaticGravity;
   XSetWMNormalHints(connection_.display(), window_, &hints);
 }
@@ -139,25 +142,27 @@ void FormWindow::KeepAbove() {
              SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
-void FormWindow::Resize(int width, int height) {
-  width_ = width;
-  height_ = height;
-  SetSizeHints(0, 0);
-  XResizeWindow(connection_.display(), window_, static_cast<unsigned>(width),
-                static_cast<unsigned>(height));
+void FormWindow::Configure(const PixelRect& rect) {
+  XWindowChanges changes{};
+  changes.x = rect.x;
+  changes.y = rect.y;
+  changes.width = rect.width;
+  changes.height = rect.height;
+  // The place always: someone else may have moved the window since our last request.
+  unsigned mask = CWX | CWY;
+  const bool resized = rect.width != rect_.width || rect.height != rect_.height;
+  if (resized) {
+    mask |= CWWidth | CWHeight;
+  }
+  rect_ = rect;
+  if (resized) {
+    SetSizeHints();  // first, or managers refuse a size outside the old fixed one
+  }
+  XConfigureWindow(connection_.display(), window_, mask, &changes);
 }
 
-void FormWindow::Move(int x, int y) {
-  XMoveWindow(connection_.display(), window_, x, y);
-}
-
-void FormWindow::ReportMoves(bool report) {
-  XSelectInput(connection_.display(), window_, kInputMask | (report ? StructureNotifyMask : 0));
-}
-
-void FormWindow::Show(int x, int y) {
-  SetSizeHints(x, y);
-  XMoveWindow(connection_.display(), window_, x, y);
+void FormWindow::Show() {
+  SetSizeHints();
   XMapRaised(connection_.display(), window_);
   mapped_ = true;
 }

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 
 #include "platform/bitmap.hpp"
+#include "platform/form_geometry.hpp"
 #include "platform/x11/connection.hpp"
 
 namespace glider::x11 {
@@ -20,23 +21,20 @@ class FormWindow {
 
   Window id() const { return window_; }
 
-  void Resize(int width, int height);
-  void Move(int x, int y);
-  // Whether the window manager's reports of where the window is reach the program.
-  void ReportMoves(bool report);
-  // Shows the window at (x, y), a position window managers are asked to honour.
-  void Show(int x, int y);
+  // Moves it, and sizes it if the size is new, in one request; `rect` is in root coordinates.
+  void Configure(const PixelRect& rect);
+  // Shows the window where it stands, a position window managers are asked to honour.
+  void Show();
   // Joins the windows kept above all others.
   void KeepAbove();
 
  private:
-  void SetSizeHints(int x, int y);
+  void SetSizeHints();
   void WriteState();
 
   Connection& connection_;
   Window window_ = 0;
-  int width_;
-  int height_;
+  PixelRect rect_;
   bool mapped_ = false;
   bool above_ = false;
 };

@@ -1,16 +1,13 @@
 #include "platform/x11/x11_toolkit.hpp"
 
-#include <sys/signalfd.h>
-#include <unistd.h>
-#include <csignal>
-
 #include <cstdio>
 #include <string>
 
 #include "platform/asset_record.hpp"
 #include "platform/icon_file.hpp"
-#include "platform/runtime_error.hpp"
 #include "platform/jpeg_decoder.hpp"
+#include "platform/policy.hpp"
+#include "platform/runtime_error.hpp"
 #include "platform/x11/picture_pixmap.hpp"
 
 namespace glider {
@@ -24,33 +21,11 @@ void ReportRunTimeError(const std::string& message) {
 }
 
 namespace x11 {
-namespace {
-
-constexpr float kTwipsPerInch = 1440.0F;
-constexpr std::int64_t kTimer1IntervalNs = 10'000'000;
-
-// A close request from outside: the same unload as the program's own.
-int OpenSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-  const int fd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-  if (fd < 0) {
-    throw RuntimeError("cannot watch for signals");
-  }
-  return fd;
-}
-
-}  // namespace
 
 X11Toolkit::X11Toolkit()
     : settings_(ReadDesktopSettings(connection_)),
       screen_(connection_),
-      geometry_(static_cast<float>(kTwipsPerInch / settings_.dpi),
-                static_cast<float>(kTwipsPerInch / settings_.dpi)),
+      geometry_(TwipsPerPixel(settings_.dpi), TwipsPerPixel(settings_.dpi)),
       doubleClick_(settings_.doubleClickMs, settings_.doubleClickPx),
       timer1_(kTimer1IntervalNs) {
   Bitmap picture = DecodeJpeg(RecordData(PictureRecord(), "picture"));
@@ -58,18 +33,15 @@ X11Toolkit::X11Toolkit()
   pictureWidth_ = picture.width;
   pictureHeight_ = picture.height;
   picture_ = UploadPixmap(connection_, picture);
-  window_ = std::make_unique<FormWindow>(connection_, geometry_.WidthPixels(),
-                                         geometry_.HeightPixels(), picture_, icon);
-  signals_ = OpenSignals();
+  applied_ = geometry_.Pixels(0, 0);
+  window_ =
+      std::make_unique<FormWindow>(connection_, applied_.width, applied_.height, picture_, icon);
 }
 
 X11Toolkit::~X11Toolkit() {
   window_.reset();
   if (picture_ != 0) {
     XFreePixmap(connection_.display(), picture_);
-  }
-  if (signals_ >= 0) {
-    close(signals_);
   }
 }
 
@@ -93,33 +65,31 @@ float X11Toolkit::Get(Property property) {
 }
 
 void X11Toolkit::Let(Property property, float value) {
-  FormWindow& form = window();
+  RequireLoaded();
   geometry_.Let(property, value);
-  if (property == Property::FormLeft || property == Property::FormTop) {
-    MoveWindow();
-  } else {
-    form.Resize(geometry_.WidthPixels(), geometry_.HeightPixels());
-  }
 }
 
-// A write that leaves the window where it is needs no request: a window standing still costs
-// nothing.
-void X11Toolkit::MoveWindow() {
-  const Area& area = screen_.primary();
-  const int x = area.x + geometry_.LeftPixels();
-  const int y = area.y + geometry_.TopPixels();
-  if (x == requestedX_ && y == requestedY_) {
+// A handler that leaves the window where it is costs no request at all.
+void X11Toolkit::ApplyGeometry() {
+  if (!window_ || othersGrab_) {
     return;
   }
-  FormWindow& form = window();
-  if (reportingMoves_) {
-    form.ReportMoves(false);
-    reportingMoves_ = false;
+  const Area& area = screen_.primary();
+  const PixelRect wanted = geometry_.Pixels(area.x, area.y);
+  if (wanted == applied_) {
+    return;
   }
-  form.Move(x, y);
-  requestedX_ = x;
-  requestedY_ = y;
-  lastMoveNs_ = MonotonicNow();
+  window_->Configure(wanted);
+  applied_ = wanted;
+  ownMoves_.Asked({wanted.x - area.x, wanted.y - area.y});
+}
+
+// New resources or XSETTINGS: the double-click's limits and the screen's resolution. The window
+// keeps its place and size in pixels.
+void X11Toolkit::ApplySettings() {
+  settings_ = ReadDesktopSettings(connection_);
+  doubleClick_.SetLimits(settings_.doubleClickMs, settings_.doubleClickPx);
+  geometry_.SetPixelSize(TwipsPerPixel(settings_.dpi), TwipsPerPixel(settings_.dpi));
 }
 
 WindowHandle X11Toolkit::hWnd() {

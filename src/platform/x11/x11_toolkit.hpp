@@ -2,11 +2,18 @@
 //
 // It keeps the window's geometry in a model of its own, in twips, so that a read of Left or Top
 // costs no round trip and gives back what the program last wrote: window managers that clamp a
-// move to the screen would otherwise stall the glide at the edge. A position the window manager
-// reports is taken over only when it cannot be the answer to a move of ours: while the program
-// moves the window it does not even listen to the reports, which would wake it twice a tick.
-// Left and Top count from the primary monitor's top-left corner. It does not decide anything
-// about the glide or the drag: it reports events and carries out writes.
+// move to the screen would otherwise stall the glide at the edge. The writes of a handler go to
+// the server as one request once it returns. A position the window manager (or, with none,
+// another client) reports is taken over when it answers no move of ours (OwnMoves): the window
+// stays where someone else put it and glides on from there. Left and Top count from the primary
+// monitor's top-left corner.
+//
+// While no button is held, the loop sleeps until the next tick or a signal only, and reads the
+// events that came meanwhile before each tick: the answers to our own moves then cost no wake-up,
+// and a press waits at most one tick. While a button is held, it wakes for every event.
+//
+// It does not decide anything about the glide or the drag: it reports events and carries out
+// writes.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -15,14 +22,16 @@
 #include <memory>
 
 #include "platform/backend.hpp"
+#include "platform/close_signals.hpp"
 #include "platform/form_geometry.hpp"
+#include "platform/own_moves.hpp"
+#include "platform/tick_clock.hpp"
 #include "platform/unload.hpp"
 #include "platform/x11/connection.hpp"
 #include "platform/x11/desktop_settings.hpp"
 #include "platform/x11/double_click.hpp"
 #include "platform/x11/form_window.hpp"
 #include "platform/x11/screen_area.hpp"
-#include "platform/tick_clock.hpp"
 
 namespace glider::x11 {
 
@@ -51,14 +60,21 @@ class X11Toolkit final : public Backend {
   void OnMotion(const XMotionEvent& event);
   void OnConfigure(const XConfigureEvent& event);
   void OnClientMessage(XClientMessageEvent& event);
+  void OnCrossing(const XCrossingEvent& event);
+  void EndOthersGrab();
+  void WatchOthersGrab(std::int64_t now);
+  void TakeOverPlace();
+  void EndLostDrag();
   void WaitForEvents(std::int64_t timeoutNs);
   void Close(UnloadMode mode);
 
   void RequireLoaded() const;
   FormWindow& window();
-  void MoveWindow();
-  void ListenForMovesWhenStill(std::int64_t now);
+  // Carries what the handler just run wrote to the server: one request, if anything changed.
+  void ApplyGeometry();
+  void ApplySettings();
 
+  CloseSignals signals_;  // first in, last out: it outlives the connection's closing
   Connection connection_;
   DesktopSettings settings_;
   ScreenArea screen_;
@@ -68,16 +84,23 @@ class X11Toolkit final : public Backend {
   Pixmap picture_ = 0;
   std::unique_ptr<FormWindow> window_;
 
-  int requestedX_ = 0;  // where the window was last asked to be, in root pixels
-  int requestedY_ = 0;
-  std::int64_t lastMoveNs_ = 0;
-  bool reportingMoves_ = true;
+  PixelRect applied_;  // the window's place and size as last asked for, in root pixels
+  OwnMoves ownMoves_;
+  bool onRoot_ = true;       // not reparented: the server's own reports are in root coordinates
+  bool othersGrab_ = false;  // another client holds the pointer taken over the window
+  std::int64_t othersGrabCheckNs_ = 0;
+
+  // The buttons held since their press on the window, and where the pointer was last seen, in
+  // root pixels: a release that never comes still ends the drag there.
+  unsigned held_ = 0;
+  std::int16_t lastButton_ = 0;
+  int pointerX_ = 0;
+  int pointerY_ = 0;
 
   DoubleClick doubleClick_;
   TickClock timer1_;
   FormUnload unload_;
   FormEvents* form_ = nullptr;
-  int signals_ = -1;
 };
 
 }  // namespace glider::x11

@@ -1,0 +1,318 @@
+// The real program on a desktop where others act too: the window manager or another client moves
+// the window, a grab or a desktop switch takes the release, another client holds the server, the
+// desktop's settings change.
+#include "desktop_fixture.hpp"
+
+#include <X11/Xatom.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+
+namespace glider::e2e {
+namespace {
+
+// Each move one pixel on an axis at most: no jump back to where the program last had it.
+void ExpectSteadyGlide(const std::vector<Rect>& moves) {
+  for (std::size_t i = 1; i < moves.size(); ++i) {
+    EXPECT_LE(std::abs(moves[i].x - moves[i - 1].x), 1) << "move " << i;
+    EXPECT_LE(std::abs(moves[i].y - moves[i - 1].y), 1) << "move " << i;
+  }
+}
+
+// Whether the window stands `least` to `most` pixels from (x, y) on each axis.
+bool Near(const Rect& r, int x, int y, int least, int most) {
+  const int dx = std::abs(r.x - x);
+  const int dy = std::abs(r.y - y);
+  return dx >= least && dx <= most && dy >= least && dy <= most;
+}
+
+bool Viewable(XServer& server, Window window) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(server.display(), window, &attributes);
+  return attributes.map_state == IsViewable;
+}
+
+// A client message to the root window, as window managers and settings managers expect them.
+void SendToRoot(XServer& server, const char* type, long mask, std::initializer_list<long> data) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = server.root();
+  event.xclient.message_type = server.atom(type);
+  event.xclient.format = 32;
+  int i = 0;
+  for (const long value : data) {
+    event.xclient.data.l[i++] = value;
+  }
+  XSendEvent(server.display(), server.root(), False, mask, &event);
+  XSync(server.display(), False);
+}
+
+void SwitchDesktop(XServer& server, long desktop) {
+  SendToRoot(server, "_NET_CURRENT_DESKTOP", SubstructureNotifyMask | SubstructureRedirectMask,
+             {desktop, CurrentTime});
+}
+
+TEST_F(Desktop, AManagersMoveWhileItGlidesIsKeptAndTheGlideGoesOnFromThere) {
+  if (wm == "none" || wm == "fluxbox") {
+    // fluxbox takes the Alt+press in the tests' setup but does not move this window.
+    GTEST_SKIP() << "no window manager here moves it by Alt+drag";
+  }
+  Glider glider(server);
+  // Alt+drag, the managers' own way to move a window, by (-150, +120) in small steps; every
+  // place the window takes meanwhile is watched.
+  ::Display* display = server.display();
+  const Window top = server.TopLevel(glider.window());
+  XSelectInput(display, top, StructureNotifyMask);
+  std::vector<Rect> held;
+  const auto watch = [&] {
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == ConfigureNotify && event.xconfigure.window == top) {
+        held.push_back({event.xconfigure.x, event.xconfigure.y, 0, 0});
+      }
+    }
+  };
+  const Rect pressed = glider.Geometry();
+  const int x = pressed.x + 200;
+  const int y = pressed.y + 200;
+  server.MovePointer(x, y);
+  server.Key("Alt_L", true);
+  server.Button(1, true);
+  watch();
+  held.clear();
+  for (int i = 1; i <= 30; ++i) {
+    server.MovePointer(x - 5 * i, y + 4 * i);
+    usleep(10'000);
+    watch();
+  }
+  XSelectInput(display, top, NoEventMask);
+  // No fight: the window follows the manager's steps and never goes back to the glide's path.
+  for (std::size_t i = 1; i < held.size(); ++i) {
+    EXPECT_LE(std::abs(held[i].x - held[i - 1].x), 12) << "move " << i << " while held";
+    EXPECT_LE(std::abs(held[i].y - held[i - 1].y), 12) << "move " << i << " while held";
+  }
+  server.Button(1, false);
+  server.Key("Alt_L", false);
+  const Rect dropped = glider.Geometry();
+  // Where the manager put it, give or take the ticks between press, moves and release.
+  EXPECT_NEAR(dropped.x, pressed.x - 150, 12);
+  EXPECT_NEAR(dropped.y, pressed.y + 120, 12);
+  const std::vector<Rect> moves = WatchMoves(server, glider.window(), 60);
+  ASSERT_EQ(moves.size(), 60U);
+  EXPECT_TRUE(Near(moves.front(), dropped.x, dropped.y, 0, 3));
+  ExpectSteadyGlide(moves);
+}
+
+TEST_F(Desktop, AnotherClientsMoveIsKeptGlidingAndStandingAndADragGoesOnFromThere) {
+  Glider glider(server);
+  // While it glides: it glides on from where it was put. Moves of ours on their way when the
+  // other client's came may still land after it; once it stands a few pixels along from the
+  // place, it glides from there.
+  XMoveWindow(server.display(), glider.window(), 300, 150);
+  XSync(server.display(), False);
+  ASSERT_TRUE(WaitFor([&] { return Near(glider.Geometry(), 300, 150, 2, 6); }));
+  const std::vector<Rect> moves = WatchMoves(server, glider.window(), 30);
+  ASSERT_EQ(moves.size(), 30U);
+  ExpectSteadyGlide(moves);
+  for (const Rect& r : moves) {
+    EXPECT_TRUE(Near(r, 300, 150, 0, 40)) << r.x << "," << r.y;
+  }
+
+  // Standing: a still click, then the move, then a drag of (+10, +10) from there.
+  Grab(glider, 100, 100);
+  server.Button(1, false);
+  ASSERT_TRUE(StaysStill(glider));
+  XMoveWindow(server.display(), glider.window(), 100, 100);
+  XSync(server.display(), False);
+  ASSERT_TRUE(WaitAt(glider, 100, 100));
+  const Point grab = Grab(glider, 50, 50);
+  server.MovePointer(110 + grab.x, 110 + grab.y);
+  EXPECT_TRUE(WaitAt(glider, 110, 110));
+  server.Button(1, false);
+}
+
+class PanelDesktop : public Desktop {
+ public:
+  // A band of 36 x 32 pixels, less the panel's: the window reaches every edge within a second.
+  // icewm keeps windows off its own task bar, which it then shows.
+  PanelDesktop() : Desktop(kPictureWidth + 36, kPictureHeight + 32) {
+    if (wm == "icewm") {
+      server.KillWindowManager();
+      server.StartWindowManager(wm, true);
+    }
+  }
+};
+
+// The most moves in a row that leave the window at the same height.
+std::size_t LongestLevelRun(const std::vector<Rect>& moves) {
+  std::size_t longest = 0;
+  std::size_t run = 0;
+  for (std::size_t i = 1; i < moves.size(); ++i) {
+    run = moves[i].y == moves[i - 1].y ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+TEST_F(PanelDesktop, APanelsWorkAreaDoesNotStallTheGlide) {
+  if (wm == "none") {
+    GTEST_SKIP() << "no window manager to keep a work area";
+  }
+  // A panel 12 pixels high along the bottom, reserving its strip of the screen, unless the
+  // manager shows its own.
+  ::Display* display = server.display();
+  const int height = kPictureHeight + 32;
+  const Window panel =
+      XCreateSimpleWindow(display, server.root(), 0, height - 12, kPictureWidth + 36, 12, 0, 0, 0);
+  if (wm != "icewm") {
+    const Atom dock = server.atom("_NET_WM_WINDOW_TYPE_DOCK");
+    XChangeProperty(display, panel, server.atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
+    const long strut[12] = {0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, kPictureWidth + 35};
+    XChangeProperty(display, panel, server.atom("_NET_WM_STRUT_PARTIAL"), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
+    XChangeProperty(display, panel, server.atom("_NET_WM_STRUT"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 4);
+    XMapWindow(display, panel);
+    XSync(display, False);
+  }
+  long workHeight = 0;
+  if (!WaitFor([&] {
+        const std::vector<long> area = server.Cardinals(server.root(), "_NET_WORKAREA");
+        workHeight = area.size() >= 4 ? area[3] : 0;
+        return workHeight < height && workHeight > kPictureHeight;
+      })) {
+    GTEST_SKIP() << wm << " keeps no work area for a panel";
+  }
+
+  Glider glider(server);
+  const std::vector<Rect> moves = WatchMoves(server, glider.window(), 300);
+  ASSERT_EQ(moves.size(), 300U);
+  // It glides the screen's band, 32 pixels, turning one past its edge; a manager that keeps it
+  // above the panel shows it at the work area's edge meanwhile, but only until the glide comes
+  // back: it never slides along the panel for good.
+  const long hidden = 32 + 1 - (workHeight - kPictureHeight);
+  EXPECT_LE(LongestLevelRun(moves), static_cast<std::size_t>(2 * hidden + 4));
+
+  XDestroyWindow(display, panel);
+  XSync(display, False);
+}
+
+TEST_F(Desktop, AReleaseLostToADesktopSwitchOrAnUnmapEndsTheDrag) {
+  Glider glider(server);
+  const Point grab = Grab(glider, 200, 200);
+  const Rect held = glider.Geometry();
+  // A drag out and back: no net displacement, so once it ends the window stands still.
+  server.MovePointer(held.x + grab.x + 40, held.y + grab.y);
+  ASSERT_TRUE(WaitAt(glider, held.x + 40, held.y));
+  server.MovePointer(held.x + grab.x, held.y + grab.y);
+  ASSERT_TRUE(WaitAt(glider, held.x, held.y));
+  ASSERT_TRUE(StaysStill(glider, 100ms));  // ticks enough to see there is no net displacement
+
+  // The window goes away under the held button, which is let go meanwhile.
+  const bool desktops = wm != "none";
+  if (desktops) {
+    SwitchDesktop(server, 1);
+  } else {
+    XUnmapWindow(server.display(), glider.window());
+    XSync(server.display(), False);
+  }
+  ASSERT_TRUE(WaitFor([&] { return !Viewable(server, glider.window()); }));
+  server.Button(1, false);
+  if (desktops) {
+    SwitchDesktop(server, 0);
+  } else {
+    XMapWindow(server.display(), glider.window());
+    XSync(server.display(), False);
+  }
+  ASSERT_TRUE(WaitFor([&] { return Viewable(server, glider.window()); }));
+
+  // The pointer passes over it with no button held: it does not follow.
+  for (int i = 1; i <= 20; ++i) {
+    server.MovePointer(held.x + grab.x + 3 * i, held.y + grab.y + 2 * i);
+    usleep(10'000);
+  }
+  EXPECT_TRUE(StaysStill(glider));
+  const Rect after = glider.Geometry();
+  EXPECT_EQ(after.x, held.x);
+  EXPECT_EQ(after.y, held.y);
+}
+
+TEST_F(Desktop, ASignalEndsItWhileAnotherClientHoldsTheServer) {
+  Glider glider(server);
+  XGrabServer(server.display());
+  XSync(server.display(), False);
+  glider.process().Signal(SIGTERM);
+  const std::optional<int> status = glider.process().WaitExit(5s);
+  XUngrabServer(server.display());
+  XSync(server.display(), False);
+  ASSERT_TRUE(status.has_value()) << "it waited for the server";
+  // It closes as usual where it can, else the signal's own action ends it.
+  EXPECT_TRUE(*status == 0 || *status == -SIGTERM) << *status;
+}
+
+// An XSETTINGS blob with one integer setting, in this machine's byte order (little-endian).
+std::vector<std::uint8_t> IntegerSetting(const std::string& name, std::uint32_t value) {
+  std::vector<std::uint8_t> out;
+  const auto card = [&](std::uint32_t v, int size) {
+    for (int i = 0; i < size; ++i) {
+      out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+  };
+  card(0, 4);  // LSBFirst, then padding
+  card(1, 4);  // serial
+  card(1, 4);  // one setting
+  card(0, 1);  // an integer
+  card(0, 1);
+  card(static_cast<std::uint32_t>(name.size()), 2);
+  out.insert(out.end(), name.begin(), name.end());
+  out.resize(out.size() + (4 - name.size() % 4) % 4);
+  card(0, 4);  // last change
+  card(value, 4);
+  return out;
+}
+
+TEST_F(Desktop, ANewDoubleClickTimeFromTheDesktopCountsAtOnce) {
+  Glider glider(server);
+  const Rect r = glider.Geometry();
+  const int x = r.x + 150;
+  const int y = r.y + 150;
+  const auto clicksApart = [&] {
+    server.Click(x, y);
+    usleep(700'000);
+    server.Click(x, y);
+  };
+  // At the default 400 ms, two clicks 700 ms apart are two clicks.
+  clicksApart();
+  ASSERT_FALSE(glider.process().WaitExit(500ms).has_value());
+
+  // A settings manager comes and says 2 s.
+  ::Display* display = server.display();
+  const Window manager = XCreateSimpleWindow(display, server.root(), 0, 0, 1, 1, 0, 0, 0);
+  const Atom settings = server.atom("_XSETTINGS_SETTINGS");
+  const std::vector<std::uint8_t> blob = IntegerSetting("Net/DoubleClickTime", 2000);
+  XChangeProperty(display, manager, settings, settings, 8, PropModeReplace, blob.data(),
+                  static_cast<int>(blob.size()));
+  const Atom selection = server.atom("_XSETTINGS_S0");
+  XSetSelectionOwner(display, selection, manager, CurrentTime);
+  SendToRoot(server, "MANAGER", StructureNotifyMask,
+             {CurrentTime, static_cast<long>(selection), static_cast<long>(manager)});
+
+  // The same two clicks now close it; a few tries leave it time to read the news.
+  bool closed = false;
+  for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
+    clicksApart();
+    closed = glider.process().WaitExit(500ms).has_value();
+  }
+  EXPECT_TRUE(closed);
+  XDestroyWindow(display, manager);
+  XSync(display, False);
+}
+
+}  // namespace
+}  // namespace glider::e2e

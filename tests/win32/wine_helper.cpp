@@ -1,0 +1,130 @@
+// Acts on glider's window from another program, as Windows itself or another application would,
+// for the tests under Wine:
+//   wine_helper.exe query-end-session     asks whether the session may end; prints the answer
+//   wine_helper.exe end-session 0|1       the session's end called off (0) or going ahead (1)
+//   wine_helper.exe cancel-mode           the system's call to end every mode
+//   wine_helper.exe move X Y              moves the window, as another program may
+//   wine_helper.exe take-capture MS       takes the mouse capture to a window of its own, sharing
+//                                         glider's input, and holds it for MS milliseconds
+//   wine_helper.exe storm MS              posts messages to the window as fast as it can for MS
+//                                         milliseconds, or until the window is gone
+// Status 0 when done, 2 when there is no glider window, 3 when it did not answer, 4 when the
+// system refused.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr UINT kAnswerMs = 5000;
+
+int Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD_PTR answer = 0;
+  if (SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kAnswerMs, &answer) ==
+      0) {
+    std::fprintf(stderr, "no answer\n");
+    return 3;
+  }
+  std::fprintf(stderr, "answer %lu\n", static_cast<unsigned long>(answer));
+  return 0;
+}
+
+int TakeCapture(HWND glider, DWORD ms) {
+  const DWORD gliders = GetWindowThreadProcessId(glider, nullptr);
+  HWND own = CreateWindowExW(0, L"STATIC", L"helper", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  if (own == nullptr || AttachThreadInput(GetCurrentThreadId(), gliders, TRUE) == FALSE) {
+    std::fprintf(stderr, "cannot share glider's input (error %lu)\n", GetLastError());
+    return 4;
+  }
+  SetCapture(own);
+  const bool taken = GetCapture() == own;
+  const DWORD end = GetTickCount() + ms;
+  while (GetTickCount() < end) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+      DispatchMessageW(&message);
+    }
+    Sleep(5);
+  }
+  ReleaseCapture();
+  AttachThreadInput(GetCurrentThreadId(), gliders, FALSE);
+  DestroyWindow(own);
+  std::fprintf(stderr, taken ? "capture taken\n" : "capture refused\n");
+  return taken ? 0 : 4;
+}
+
+struct Storm {
+  HWND glider;
+  DWORD end;
+  volatile LONG posted;
+};
+
+DWORD WINAPI Post(void* context) {
+  auto* storm = static_cast<Storm*>(context);
+  while (GetTickCount() < storm->end && IsWindow(storm->glider) != FALSE) {
+    for (int i = 0; i < 1000; ++i) {
+      if (PostMessageW(storm->glider, WM_NULL, 0, 0) == FALSE) {
+        Sleep(0);  // the queue is full
+        break;
+      }
+      InterlockedIncrement(&storm->posted);
+    }
+  }
+  return 0;
+}
+
+// Several threads, so that the messages come faster than one thread of glider's can take them.
+int RunStorm(HWND glider, DWORD ms) {
+  constexpr int kThreads = 4;
+  Storm storm{glider, GetTickCount() + ms, 0};
+  HANDLE threads[kThreads];
+  for (HANDLE& thread : threads) {
+    thread = CreateThread(nullptr, 0, &Post, &storm, 0, nullptr);
+  }
+  std::fprintf(stderr, "storming\n");
+  WaitForMultipleObjects(kThreads, threads, TRUE, INFINITE);
+  std::fprintf(stderr, "posted %ld\n", static_cast<long>(storm.posted));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: wine_helper.exe COMMAND [ARGUMENTS]\n");
+    return 1;
+  }
+  HWND glider = FindWindowW(L"glider.Form1", L"Form1");
+  if (glider == nullptr) {
+    std::fprintf(stderr, "no glider window\n");
+    return 2;
+  }
+  const char* command = argv[1];
+  const auto number = [&](int i) { return i < argc ? std::atol(argv[i]) : 0L; };
+  if (std::strcmp(command, "query-end-session") == 0) {
+    return Send(glider, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+  }
+  if (std::strcmp(command, "end-session") == 0) {
+    return Send(glider, WM_ENDSESSION, number(2) != 0 ? TRUE : FALSE, ENDSESSION_LOGOFF);
+  }
+  if (std::strcmp(command, "cancel-mode") == 0) {
+    return Send(glider, WM_CANCELMODE, 0, 0);
+  }
+  if (std::strcmp(command, "move") == 0) {
+    const BOOL moved =
+        SetWindowPos(glider, nullptr, static_cast<int>(number(2)), static_cast<int>(number(3)), 0,
+                     0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return moved != FALSE ? 0 : 4;
+  }
+  if (std::strcmp(command, "take-capture") == 0) {
+    return TakeCapture(glider, static_cast<DWORD>(number(2)));
+  }
+  if (std::strcmp(command, "storm") == 0) {
+    return RunStorm(glider, static_cast<DWORD>(number(2)));
+  }
+  std::fprintf(stderr, "unknown command %s\n", command);
+  return 1;
+}

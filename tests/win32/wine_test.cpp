@@ -1,0 +1,213 @@
+// glider.exe under Wine, driven and watched from outside as the end-to-end tests drive the X11
+// program, and acted on from Windows' side by wine_helper.exe: what the test build's hooks provoke
+// (a timer the system will not arm, a run-time error), a storm of messages, the end of a
+// session, a move by another program, and a release lost to the system.
+#include "desktop_fixture.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace glider::e2e {
+namespace {
+
+std::string Setting(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') {
+    throw std::runtime_error(std::string(name) + " is not set");
+  }
+  return value;
+}
+
+// Each move one pixel on an axis at most: no jump back to where the program last had it.
+void ExpectSteadyGlide(const std::vector<Rect>& moves) {
+  for (std::size_t i = 1; i < moves.size(); ++i) {
+    EXPECT_LE(std::abs(moves[i].x - moves[i - 1].x), 1) << "move " << i;
+    EXPECT_LE(std::abs(moves[i].y - moves[i - 1].y), 1) << "move " << i;
+  }
+}
+
+bool Viewable(XServer& server, Window window) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(server.display(), window, &attributes);
+  return attributes.map_state == IsViewable;
+}
+
+constexpr const char* kFaultSettings[] = {"GLIDER_TEST_REFUSE_TIMER", "GLIDER_TEST_ERROR_TICK",
+                                          "GLIDER_TEST_ERROR_ON_PRESS"};
+
+class Wine : public Desktop {
+ public:
+  Wine() { Use(Setting("GLIDER_WIN32_EXE")); }
+  ~Wine() override {
+    for (const char* name : kFaultSettings) {
+      unsetenv(name);
+    }
+  }
+
+  // The next program the test starts: glider.exe, or the test build with the faults chosen.
+  static void Use(const std::string& program) {
+    setenv("GLIDER_E2E_COMMAND", ("wine " + program).c_str(), 1);
+  }
+  static void UseFault(const char* setting, const char* value) {
+    setenv(setting, value, 1);
+    Use(Setting("GLIDER_HOOKS_EXE"));
+  }
+
+  std::vector<std::string> HelperCommand(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> argv = {"wine", Setting("GLIDER_WINE_HELPER")};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return argv;
+  }
+  // Runs the helper to its end: whether it did what it was asked, and what it said.
+  bool Helper(const std::vector<std::string>& arguments, std::string* said = nullptr) {
+    Process helper(HelperCommand(arguments), server.name());
+    const std::optional<int> status = helper.WaitExit(30s);
+    if (said != nullptr) {
+      *said = helper.Stderr();
+    }
+    EXPECT_EQ(status, 0) << arguments[0] << ": " << helper.Stderr();
+    return status == 0;
+  }
+};
+
+TEST_F(Wine, ATimerTheSystemWillNotArmGivesWayToTheOrdinaryOneAndItGlides) {
+  UseFault("GLIDER_TEST_REFUSE_TIMER", "high-resolution");
+  Glider glider(server);
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<Rect> moves = WatchMoves(server, glider.window(), 200);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(moves.size(), 200U);
+  std::printf("%.0f moves a second on the ordinary timer\n", 200 / took.count());
+  // One move a tick at 100 ticks a second; the bound only tells a glide at the timer's pace from
+  // none at all or a crawl.
+  EXPECT_LT(took.count(), 4.0);
+  ExpectSteadyGlide(moves);
+}
+
+// Each run-time error closes the window first; then its message stays until it is answered, and
+// the program ends with failure.
+TEST_F(Wine, ARunTimeErrorClosesTheWindowAndItsMessageStaysUntilAnswered) {
+  struct Fault {
+    const char* setting;
+    const char* value;
+    bool raisedByAPress;
+  };
+  for (const Fault& fault : {Fault{"GLIDER_TEST_REFUSE_TIMER", "all", false},
+                             Fault{"GLIDER_TEST_ERROR_TICK", "50", false},
+                             Fault{"GLIDER_TEST_ERROR_ON_PRESS", "1", true}}) {
+    SCOPED_TRACE(std::string(fault.setting) + "=" + fault.value);
+    UseFault(fault.setting, fault.value);
+    Process program({"wine", Setting("GLIDER_HOOKS_EXE")}, server.name());
+    if (fault.raisedByAPress) {
+      const std::optional<Window> form = server.FindWindow(program.pid());
+      ASSERT_TRUE(form);
+      const Rect r = server.Geometry(*form);
+      server.MovePointer(r.x + 100, r.y + 100);
+      server.Button(1, true);
+    }
+    const std::optional<Window> box = server.FindWindow(program.pid(), 20s, "glider");
+    ASSERT_TRUE(box) << program.Stderr();
+    EXPECT_FALSE(server.FindWindow(program.pid(), 0ms)) << "the window outlives the error";
+    EXPECT_FALSE(WaitFor([&] { return !program.Running() || !Viewable(server, *box); }, 3s))
+        << "the message went by itself";
+    server.SendDeleteWindow(*box);
+    EXPECT_EQ(program.WaitExit(), 1);
+    if (fault.raisedByAPress) {
+      server.Button(1, false);
+    }
+    unsetenv(fault.setting);
+  }
+}
+
+// Another program floods the window with messages: the glide keeps its pace, and a close still
+// comes through.
+TEST_F(Wine, AStormOfMessagesHoldsBackNeitherTheGlideNorAClose) {
+  Glider glider(server);
+  Process storm(HelperCommand({"storm", "6000"}), server.name());
+  ASSERT_TRUE(WaitFor([&] { return storm.Stderr().find("storming") != std::string::npos; }, 30s));
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<Rect> moves = WatchMoves(server, glider.window(), 200);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(moves.size(), 200U);
+  std::printf("%.0f moves a second in the storm\n",
+              static_cast<double>(moves.size()) / took.count());
+  EXPECT_LT(took.count(), 4.0);  // as loose as above
+  EXPECT_TRUE(storm.Running()) << "the storm was over before the moves were counted";
+  server.SendDeleteWindow(glider.window());
+  EXPECT_EQ(glider.process().WaitExit(), 0);
+  EXPECT_EQ(storm.WaitExit(30s), 0);
+  std::printf("%s", storm.Stderr().c_str());
+}
+
+// The question alone, or a session's end called off, leaves it gliding; the end itself closes it.
+TEST_F(Wine, TheSessionsEndIsOnlyAskedThenCalledOffThenCarriedOut) {
+  Glider glider(server);
+  std::string said;
+  ASSERT_TRUE(Helper({"query-end-session"}, &said));
+  EXPECT_NE(said.find("answer 1"), std::string::npos) << said;
+  ASSERT_TRUE(Helper({"end-session", "0"}));
+  EXPECT_EQ(WatchMoves(server, glider.window(), 20).size(), 20U);
+  EXPECT_TRUE(glider.process().Running());
+  ASSERT_TRUE(Helper({"end-session", "1"}));
+  EXPECT_EQ(glider.process().WaitExit(), 0);
+}
+
+// Whether the window stands `least` to `most` pixels from (x, y) on each axis.
+bool Near(const Rect& r, int x, int y, int least, int most) {
+  const int dx = std::abs(r.x - x);
+  const int dy = std::abs(r.y - y);
+  return dx >= least && dx <= most && dy >= least && dy <= most;
+}
+
+TEST_F(Wine, AnotherProgramsMoveIsKeptGlidingAndStandingAndADragGoesOnFromThere) {
+  Glider glider(server);
+  ASSERT_TRUE(Helper({"move", "300", "150"}));
+  ASSERT_TRUE(WaitFor([&] { return Near(glider.Geometry(), 300, 150, 2, 6); }))
+      << glider.Geometry().x << "," << glider.Geometry().y;
+  const std::vector<Rect> moves = WatchMoves(server, glider.window(), 30);
+  ASSERT_EQ(moves.size(), 30U);
+  ExpectSteadyGlide(moves);
+  for (const Rect& r : moves) {
+    EXPECT_TRUE(Near(r, 300, 150, 0, 40)) << r.x << "," << r.y;
+  }
+
+  Grab(glider, 100, 100);
+  server.Button(1, false);
+  ASSERT_TRUE(StaysStill(glider));
+  ASSERT_TRUE(Helper({"move", "100", "100"}));
+  ASSERT_TRUE(WaitAt(glider, 100, 100));
+  const Point grab = Grab(glider, 50, 50);
+  server.MovePointer(110 + grab.x, 110 + grab.y);
+  EXPECT_TRUE(WaitAt(glider, 110, 110));
+  server.Button(1, false);
+}
+
+// The system cancels the modes of the window (WM_CANCELMODE), or another window takes the capture
+// while the button is held: the drag ends there, and the window glides the drag's way with the
+// button still down. Released and hovered over, it does not follow the pointer.
+TEST_F(Wine, AReleaseLostToTheSystemEndsTheDrag) {
+  for (const std::vector<std::string>& loss : {std::vector<std::string>{"cancel-mode"},
+                                               std::vector<std::string>{"take-capture", "2000"}}) {
+    SCOPED_TRACE(loss[0]);
+    Glider glider(server);
+    const Point grab = Grab(glider, 200, 200);
+    const Rect r = glider.Geometry();
+    for (int i = 1; i <= 10; ++i) {
+      server.MovePointer(r.x + grab.x - 3 * i, r.y + grab.y);  // to the left only
+    }
+    ASSERT_TRUE(WaitAt(glider, r.x - 30, r.y));
+    ASSERT_TRUE(StaysStill(glider, 100ms));  // the ticks see where the drag went
+    Process helper(HelperCommand(loss), server.name());
+    EXPECT_TRUE(WaitFor([&] { return glider.Geometry().x < r.x - 60; }));
+    EXPECT_EQ(helper.WaitExit(30s), 0) << helper.Stderr();
+    server.Button(1, false);
+    const Rect released = glider.Geometry();
+    server.MovePointer(released.x + 100, released.y + 100);
+    EXPECT_FALSE(WaitFor([&] { return glider.Geometry().y != r.y; }, 300ms))
+        << "it follows the pointer";
+  }
+}
+
+}  // namespace
+}  // namespace glider::e2e
