@@ -4,14 +4,16 @@
 # Does nothing when they are all there already.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libx11-dev libxrandr-dev libjpeg62-turbo-dev)
+packages=(cmake g++ make pkg-config libx11-dev libxrandr-dev libjpeg62-turbo-dev
+          libwayland-dev wayland-protocols libwayland-bin)
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --test)
       packages+=(libgtest-dev libxtst-dev xvfb xserver-xorg-core xserver-xorg-video-dummy
                  x11-xserver-utils x11-utils openbox fluxbox icewm
                  dpkg-dev desktop-file-utils appstream lintian
-                 g++-mingw-w64-x86-64 wine wine64 python3-pefile)
+                 g++-mingw-w64-x86-64 wine wine64 python3-pefile
+                 sway xwayland grim foot fonts-dejavu-core)
       shift
       ;;
     --also)

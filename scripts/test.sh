@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The test command: installs what the tests need, builds glider for Windows and twice for X11
-# (optimised, and a debug build under AddressSanitizer and UndefinedBehaviorSanitizer) and runs
-# every test of each, the heavy ones included (end-to-end under each window manager, the build
-# around another picture, the Debian package with lintian), with warnings as errors.
+# The test command: installs what the tests need, builds glider for Windows and twice for Linux
+# (optimised, and a debug build under AddressSanitizer and UndefinedBehaviorSanitizer; each with
+# both the X11 and the Wayland backend) and runs every test of each, the heavy ones included
+# (end-to-end under each window manager and on Wayland, the build around another picture, the
+# Debian package with lintian), with warnings as errors.
 # With --long, it runs the soak instead: ten minutes of gliding (GLIDER_SOAK_SECONDS to change).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -18,8 +18,8 @@ fail() {
 }
 
 run() {  # run ARGS...: sets status, out, err
-  env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" "$glider" "$@" \
-    >"$work/out" 2>"$work/err"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u GLIDER_BACKEND XDG_RUNTIME_DIR="$work/runtime" \
+    "$glider" "$@" >"$work/out" 2>"$work/err"
   status=$?
   out=$(cat "$work/out")
   err=$(cat "$work/err")
@@ -34,13 +34,15 @@ header_version=$(sed -n 's/^\.TH .*"glider \([^"]*\)".*/\1/p' "$manpage")
 run --version
 [[ $status -eq 0 && $out == "glider 1.01" && -z $err ]] ||
   fail "--version: status $status, out '$out', err '$err'"
-[[ $out == "glider $header_version" ]] || fail "--version says '$out', the man page 'glider $header_version'"
+[[ $out == "glider $header_version" ]] ||
+  fail "--version says '$out', the man page 'glider $header_version'"
 
 run --help
 [[ $status -eq 0 && -z $err ]] || fail "--help: status $status, err '$err'"
 usage=$(sed -e '/^$/,$d' -e 's/^Usage: //' -e 's/^       //' <<<"$out")
 [[ -n $synopsis && $usage == "$synopsis" ]] ||
-  fail "--help's usage is not the man page's synopsis:"$'\n'"$usage"$'\n'"--- man page:"$'\n'"$synopsis"
+  fail "--help's usage is not the man page's synopsis:"$'\n'"$usage"$'\n'"--- man page:" \
+    $'\n'"$synopsis"
 [[ -n $options ]] || fail "the man page lists no options"
 for option in $options; do
   grep -q -- "^  $option " <<<"$out" || fail "--help does not list $option"
@@ -55,7 +57,8 @@ done
 # Without arguments it goes for the display, and fails without one: what the statuses above
 # are told apart from.
 run
-[[ $status -eq 1 && $err == "glider: "* ]] || fail "no arguments and no display: status $status, err '$err'"
+[[ $status -eq 1 && $err == "glider: "* ]] ||
+  fail "no arguments and no display: status $status, err '$err'"
 
 [[ $failures -eq 0 ]] && echo "ok: --help, --version and wrong arguments answered without a display"
 exit $((failures > 0))

@@ -66,6 +66,8 @@ std::string TempPath(const char* what) {
   } else {
     setenv("DISPLAY", display.c_str(), 1);
   }
+  // The X server given is the one: not a Wayland session the tests may run inside.
+  unsetenv("WAYLAND_DISPLAY");
   const int null = open("/dev/null", O_RDWR);
   dup2(null, STDIN_FILENO);
   dup2(null, STDOUT_FILENO);

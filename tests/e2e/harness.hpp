@@ -28,8 +28,8 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds d
 
 class Process {
  public:
-  // Starts argv with DISPLAY set (or unset when display is empty); stderr goes to a file.
-  // HOME is set to home unless that is empty.
+  // Starts argv with DISPLAY set (or unset when display is empty) and WAYLAND_DISPLAY unset;
+  // stderr goes to a file. HOME is set to home unless that is empty.
   Process(const std::vector<std::string>& argv, const std::string& display,
           const std::string& home = "");
   ~Process();

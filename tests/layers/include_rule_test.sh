@@ -27,7 +27,8 @@ for case in "$@"; do
     result="an error of another kind"
   fi
   if [[ $result == "$allowed" ]]; then
-    echo "ok: $target ($folder/) $([[ $allowed == yes ]] && echo includes || echo "cannot include") $header"
+    verb=$([[ $allowed == yes ]] && echo includes || echo "cannot include")
+    echo "ok: $target ($folder/) $verb $header"
   else
     echo "FAIL: $target ($folder/) including $header: expected $allowed, got $result"
     sed 's/^/    /' "$work/out" | head -5

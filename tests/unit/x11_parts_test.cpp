@@ -1,5 +1,5 @@
-// The X11 backend's pieces that need no server: double-clicks, Timer1's schedule and the
-// desktop's settings.
+// The pieces of the X11 backend and of the Linux program that need no server: Timer1's
+// schedule and the desktop's settings.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,37 +7,9 @@
 
 #include "platform/tick_clock.hpp"
 #include "platform/x11/desktop_settings.hpp"
-#include "platform/x11/double_click.hpp"
 
 namespace glider::x11 {
 namespace {
-
-TEST(DoubleClick, SecondPressWithinTimeAndDistanceOnlyAndNeverAThird) {
-  struct Press {
-    Time time;
-    int x, y;
-    bool other;  // another button
-    bool doubleClick;
-  };
-  const std::vector<std::vector<Press>> sequences = {
-      {{1000, 10, 10, false, false}, {1400, 15, 5, false, true}, {1500, 15, 5, false, false}},
-      {{1000, 10, 10, false, false}, {1401, 10, 10, false, false}, {1500, 10, 10, false, true}},
-      {{1000, 10, 10, false, false}, {1100, 16, 10, false, false}},
-      {{1000, 10, 10, false, false}, {1100, 10, 10, true, false}, {1200, 10, 10, false, false}},
-      {{0xFFFFFF00, 10, 10, false, false}, {0x20, 10, 10, false, true}},  // server time wraps
-  };
-  for (const auto& sequence : sequences) {
-    DoubleClick detector(400, 5);
-    for (std::size_t i = 0; i < sequence.size(); ++i) {
-      const Press& p = sequence[i];
-      if (p.other) {
-        detector.OtherPress();
-        continue;
-      }
-      EXPECT_EQ(detector.Press(p.time, p.x, p.y), p.doubleClick) << "press " << i;
-    }
-  }
-}
 
 TEST(TickClock, StaysOnItsGridAndMergesMissedTicks) {
   constexpr std::int64_t kMs = 1'000'000;

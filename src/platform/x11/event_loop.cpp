@@ -163,7 +163,8 @@ void X11Toolkit::OnButton(const XButtonEvent& event, bool pressed) {
   lastButton_ = button;
   if (button != mouse::kLeftButton) {
     doubleClick_.OtherPress();
-  } else if (doubleClick_.Press(event.time, event.x_root, event.y_root)) {
+  } else if (doubleClick_.Press(static_cast<std::uint32_t>(event.time), event.x_root,
+                                event.y_root)) {
     form_->Image1_DblClick();
     return;
   }

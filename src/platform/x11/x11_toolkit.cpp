@@ -1,26 +1,20 @@
 #include "platform/x11/x11_toolkit.hpp"
 
-#include <cstdio>
 #include <string>
 
 #include "platform/asset_record.hpp"
 #include "platform/icon_file.hpp"
 #include "platform/jpeg_decoder.hpp"
+#include "platform/linux_backends.hpp"
 #include "platform/policy.hpp"
 #include "platform/runtime_error.hpp"
 #include "platform/x11/picture_pixmap.hpp"
 
-namespace glider {
+namespace glider::x11 {
 
-std::unique_ptr<Backend> CreateBackend() {
-  return std::make_unique<x11::X11Toolkit>();
+std::unique_ptr<Backend> CreateX11Backend() {
+  return std::make_unique<X11Toolkit>();
 }
-
-void ReportRunTimeError(const std::string& message) {
-  std::fprintf(stderr, "glider: %s\n", message.c_str());
-}
-
-namespace x11 {
 
 X11Toolkit::X11Toolkit()
     : settings_(ReadDesktopSettings(connection_)),
@@ -121,5 +115,4 @@ void X11Toolkit::Close(UnloadMode mode) {
   unload_.Finish();
 }
 
-}  // namespace x11
-}  // namespace glider
+}  // namespace glider::x11

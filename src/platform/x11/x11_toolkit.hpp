@@ -23,13 +23,13 @@
 
 #include "platform/backend.hpp"
 #include "platform/close_signals.hpp"
+#include "platform/double_click.hpp"
 #include "platform/form_geometry.hpp"
 #include "platform/own_moves.hpp"
 #include "platform/tick_clock.hpp"
 #include "platform/unload.hpp"
 #include "platform/x11/connection.hpp"
 #include "platform/x11/desktop_settings.hpp"
-#include "platform/x11/double_click.hpp"
 #include "platform/x11/form_window.hpp"
 #include "platform/x11/screen_area.hpp"
 
@@ -97,7 +97,7 @@ class X11Toolkit final : public Backend {
   int pointerX_ = 0;
   int pointerY_ = 0;
 
-  DoubleClick doubleClick_;
+  DoubleClickDetector doubleClick_;
   TickClock timer1_;
   FormUnload unload_;
   FormEvents* form_ = nullptr;

@@ -1,0 +1,36 @@
+// The two backends of the Linux program, as the choice between them (backend_choice.hpp) sees
+// them: a factory each, without either window system's headers.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/backend.hpp"
+#include "platform/backend_choice.hpp"
+#include "platform/runtime_error.hpp"
+
+namespace glider {
+
+// The Wayland backend did not start, for a reason that lets another backend try.
+class WaylandNotStarted : public RuntimeError {
+ public:
+  WaylandNotStarted(WaylandStart reason, const std::string& message)
+      : RuntimeError(message), reason_(reason) {}
+  WaylandStart reason() const { return reason_; }
+
+ private:
+  WaylandStart reason_;
+};
+
+namespace x11 {
+// Connects to $DISPLAY and makes Form1 there.
+std::unique_ptr<Backend> CreateX11Backend();
+}  // namespace x11
+
+namespace wayland {
+// Connects to $WAYLAND_DISPLAY and makes Form1 there as a layer surface. Raises WaylandNotStarted
+// when no compositor answers or it offers no layer-shell, RuntimeError for anything else.
+std::unique_ptr<Backend> CreateWaylandBackend();
+}  // namespace wayland
+
+}  // namespace glider

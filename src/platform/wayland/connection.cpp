@@ -1,0 +1,270 @@
+#include "platform/wayland/connection.hpp"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/linux_backends.hpp"
+#include "platform/runtime_error.hpp"
+
+namespace glider::wayland {
+namespace {
+
+// Versions we speak: enough for buffer scale (compositor 4), seat and pointer frames (seat 5),
+// the output's done and scale (output 2) and xdg-output's logical size (2, where done moved to
+// wl_output).
+constexpr std::uint32_t kCompositorVersion = 4;
+constexpr std::uint32_t kSeatVersion = 5;
+constexpr std::uint32_t kOutputVersion = 2;
+constexpr std::uint32_t kXdgOutputVersion = 2;
+
+template <typename T>
+T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface,
+        std::uint32_t offered, std::uint32_t wanted) {
+  return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
+}
+
+Output& OutputOf(void* data) {
+  return *static_cast<Output*>(data);
+}
+
+void OnGeometry(void* data, wl_output* /*output*/, std::int32_t /*x*/, std::int32_t /*y*/,
+                std::int32_t /*widthMm*/, std::int32_t /*heightMm*/, std::int32_t /*subpixel*/,
+                const char* /*make*/, const char* /*model*/, std::int32_t transform) {
+  OutputOf(data).pending.transform = transform;
+}
+void OnMode(void* data, wl_output* /*output*/, std::uint32_t flags, std::int32_t width,
+            std::int32_t height, std::int32_t /*refresh*/) {
+  if ((flags & WL_OUTPUT_MODE_CURRENT) != 0) {
+    OutputOf(data).pending.modeWidth = width;
+    OutputOf(data).pending.modeHeight = height;
+  }
+}
+void OnScale(void* data, wl_output* /*output*/, std::int32_t factor) {
+  OutputOf(data).pending.scale = factor;
+}
+void OnOutputName(void* /*data*/, wl_output* /*output*/, const char* /*name*/) {}
+void OnOutputDescription(void* /*data*/, wl_output* /*output*/, const char* /*text*/) {}
+// What came since the last done is the output's new state.
+void OnDone(void* data, wl_output* /*output*/) {
+  Output& output = OutputOf(data);
+  output.state = output.pending;
+  if (output.connection->outputChanged) {
+    output.connection->outputChanged(output);
+  }
+}
+
+constexpr wl_output_listener kOutputListener = {
+    .geometry = OnGeometry,
+    .mode = OnMode,
+    .done = OnDone,
+    .scale = OnScale,
+    .name = OnOutputName,
+    .description = OnOutputDescription,
+};
+
+void OnLogicalPosition(void* /*data*/, zxdg_output_v1* /*output*/, std::int32_t /*x*/,
+                       std::int32_t /*y*/) {}
+void OnLogicalSize(void* data, zxdg_output_v1* /*output*/, std::int32_t width,
+                   std::int32_t height) {
+  OutputOf(data).pending.logical = PixelSize{width, height};
+}
+// Before version 3 of xdg-output, its own done closes its reports, not the output's.
+void OnXdgDone(void* data, zxdg_output_v1* /*output*/) {
+  OnDone(data, nullptr);
+}
+void OnName(void* /*data*/, zxdg_output_v1* /*output*/, const char* /*name*/) {}
+void OnDescription(void* /*data*/, zxdg_output_v1* /*output*/, const char* /*description*/) {}
+
+constexpr zxdg_output_v1_listener kXdgOutputListener = {
+    .logical_position = OnLogicalPosition,
+    .logical_size = OnLogicalSize,
+    .done = OnXdgDone,
+    .name = OnName,
+    .description = OnDescription,
+};
+
+}  // namespace
+
+Connection::Connection() {
+  display_ = wl_display_connect(nullptr);
+  if (display_ == nullptr) {
+    throw WaylandNotStarted(WaylandStart::Unreachable, "cannot connect to the Wayland compositor");
+  }
+  static constexpr wl_registry_listener kRegistryListener = {
+      .global = OnGlobal,
+      .global_remove = OnGlobalRemove,
+  };
+  registry_ = wl_display_get_registry(display_);
+  wl_registry_add_listener(registry_, &kRegistryListener, this);
+  if (wl_display_roundtrip(display_) < 0) {
+    Release();
+    throw WaylandNotStarted(WaylandStart::Unreachable, "the Wayland compositor does not answer");
+  }
+  if (layerShell_ == nullptr) {
+    // Nothing of ours is on the screen yet: the connection can go quietly.
+    Release();
+    throw WaylandNotStarted(WaylandStart::NoLayerShell,
+                            "the Wayland compositor offers no layer-shell");
+  }
+  if (compositor_ == nullptr || shm_ == nullptr) {
+    Release();
+    throw RuntimeError("the Wayland compositor offers no surfaces or no shared memory");
+  }
+  if (xdgOutputs_ != nullptr) {
+    for (auto& output : outputs_) {
+      WatchLogicalSize(*output);
+    }
+  }
+  // The outputs' modes and scales, and their logical sizes.
+  Roundtrip();
+}
+
+Connection::~Connection() {
+  Release();
+}
+
+void Connection::Release() {
+  for (auto& output : outputs_) {
+    if (output->xdgOutput != nullptr) {
+      zxdg_output_v1_destroy(output->xdgOutput);
+    }
+    wl_output_destroy(output->output);
+  }
+  outputs_.clear();
+  if (relativePointers_ != nullptr) {
+    zwp_relative_pointer_manager_v1_destroy(relativePointers_);
+  }
+  if (xdgOutputs_ != nullptr) {
+    zxdg_output_manager_v1_destroy(xdgOutputs_);
+  }
+  if (layerShell_ != nullptr) {
+    zwlr_layer_shell_v1_destroy(layerShell_);
+  }
+  if (seat_ != nullptr) {
+    wl_seat_destroy(seat_);
+  }
+  if (shm_ != nullptr) {
+    wl_shm_destroy(shm_);
+  }
+  if (compositor_ != nullptr) {
+    wl_compositor_destroy(compositor_);
+  }
+  wl_registry_destroy(registry_);
+  wl_display_disconnect(display_);
+}
+
+void Connection::OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
+                          const char* interface, std::uint32_t version) {
+  auto& self = *static_cast<Connection*>(data);
+  const std::string_view id = interface;
+  if (id == wl_compositor_interface.name) {
+    self.compositor_ =
+        Bind<wl_compositor>(registry, name, &wl_compositor_interface, version, kCompositorVersion);
+  } else if (id == wl_shm_interface.name) {
+    self.shm_ = Bind<wl_shm>(registry, name, &wl_shm_interface, version, 1);
+  } else if (id == wl_seat_interface.name && self.seatName_ == 0) {
+    self.seatName_ = name;
+    self.seatVersion_ = version;
+  } else if (id == zwlr_layer_shell_v1_interface.name) {
+    self.layerShell_ =
+        Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, 1);
+  } else if (id == zxdg_output_manager_v1_interface.name) {
+    self.xdgOutputs_ = Bind<zxdg_output_manager_v1>(
+        registry, name, &zxdg_output_manager_v1_interface, version, kXdgOutputVersion);
+  } else if (id == zwp_relative_pointer_manager_v1_interface.name) {
+    self.relativePointers_ = Bind<zwp_relative_pointer_manager_v1>(
+        registry, name, &zwp_relative_pointer_manager_v1_interface, version, 1);
+  } else if (id == wl_output_interface.name) {
+    self.AddOutput(name, version);
+  }
+}
+
+void Connection::AddOutput(std::uint32_t name, std::uint32_t version) {
+  auto output = std::make_unique<Output>();
+  output->connection = this;
+  output->name = name;
+  output->output = Bind<wl_output>(registry_, name, &wl_output_interface, version, kOutputVersion);
+  wl_output_add_listener(output->output, &kOutputListener, output.get());
+  if (xdgOutputs_ != nullptr) {
+    WatchLogicalSize(*output);
+  }
+  outputs_.push_back(std::move(output));
+}
+
+void Connection::WatchLogicalSize(Output& output) {
+  if (output.xdgOutput != nullptr) {
+    return;
+  }
+  output.xdgOutput = zxdg_output_manager_v1_get_xdg_output(xdgOutputs_, output.output);
+  zxdg_output_v1_add_listener(output.xdgOutput, &kXdgOutputListener, &output);
+}
+
+void Connection::OnGlobalRemove(void* data, wl_registry* /*registry*/, std::uint32_t name) {
+  auto& self = *static_cast<Connection*>(data);
+  const auto gone = std::find_if(self.outputs_.begin(), self.outputs_.end(),
+                                 [&](const auto& output) { return output->name == name; });
+  if (gone == self.outputs_.end()) {
+    return;
+  }
+  if (self.outputRemoved) {
+    self.outputRemoved(**gone);
+  }
+  if ((*gone)->xdgOutput != nullptr) {
+    zxdg_output_v1_destroy((*gone)->xdgOutput);
+  }
+  wl_output_destroy((*gone)->output);
+  self.outputs_.erase(gone);
+}
+
+wl_seat* Connection::seat() {
+  if (seat_ == nullptr && seatName_ != 0) {
+    seat_ = Bind<wl_seat>(registry_, seatName_, &wl_seat_interface, seatVersion_, kSeatVersion);
+  }
+  return seat_;
+}
+
+const Output* Connection::Find(wl_output* output) const {
+  for (const auto& known : outputs_) {
+    if (known->output == output) {
+      return known.get();
+    }
+  }
+  return nullptr;
+}
+
+void Connection::Lost() const {
+  const int error = wl_display_get_error(display_);
+  if (error == EPROTO) {
+    const wl_interface* interface = nullptr;
+    std::uint32_t id = 0;
+    const std::uint32_t code = wl_display_get_protocol_error(display_, &interface, &id);
+    throw RuntimeError("the Wayland compositor reported protocol error " + std::to_string(code) +
+                       " on " + (interface != nullptr ? interface->name : "an object"));
+  }
+  throw RuntimeError("lost the connection to the Wayland compositor");
+}
+
+void Connection::Flush() const {
+  while (wl_display_flush(display_) < 0) {
+    if (errno != EAGAIN) {
+      Lost();
+    }
+    pollfd writable{wl_display_get_fd(display_), POLLOUT, 0};
+    if (poll(&writable, 1, -1) < 0 && errno != EINTR) {
+      Lost();
+    }
+  }
+}
+
+void Connection::Roundtrip() const {
+  if (wl_display_roundtrip(display_) < 0) {
+    Lost();
+  }
+}
+
+}  // namespace glider::wayland

@@ -1,0 +1,136 @@
+#include "platform/wayland/layer_window.hpp"
+
+#include <cstdint>
+
+#include "platform/runtime_error.hpp"
+
+namespace glider::wayland {
+namespace {
+
+constexpr char kNamespace[] = "glider";
+// Set_buffer_scale came with version 3 of wl_surface.
+constexpr std::uint32_t kBufferScaleVersion = 3;
+
+}  // namespace
+
+LayerWindow::LayerWindow(Connection& connection) : connection_(connection) {
+  surface_ = wl_compositor_create_surface(connection_.compositor());
+  static constexpr wl_surface_listener kSurfaceListener = {
+      .enter = OnEnter,
+      .leave = OnLeave,
+  };
+  wl_surface_add_listener(surface_, &kSurfaceListener, this);
+  // No output named: the compositor puts it where it puts new windows, and tells by enter.
+  layer_ = zwlr_layer_shell_v1_get_layer_surface(connection_.layerShell(), surface_, nullptr,
+                                                 ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kNamespace);
+  static constexpr zwlr_layer_surface_v1_listener kLayerListener = {
+      .configure = OnConfigure,
+      .closed = OnClosed,
+  };
+  zwlr_layer_surface_v1_add_listener(layer_, &kLayerListener, this);
+  zwlr_layer_surface_v1_set_anchor(
+      layer_, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+  zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
+  zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, 0);
+}
+
+LayerWindow::~LayerWindow() {
+  for (PendingSync& sync : syncs_) {
+    wl_callback_destroy(sync.callback);
+  }
+  zwlr_layer_surface_v1_destroy(layer_);
+  wl_surface_destroy(surface_);
+}
+
+void LayerWindow::Show(const PixelRect& place, const PictureBuffer& picture) {
+  place_ = place;
+  zwlr_layer_surface_v1_set_size(layer_, static_cast<std::uint32_t>(place.width),
+                                 static_cast<std::uint32_t>(place.height));
+  zwlr_layer_surface_v1_set_margin(layer_, place.y, 0, 0, place.x);
+  // The first commit carries no buffer; the compositor answers with a configure, which must be
+  // acknowledged before the picture may be attached.
+  wl_surface_commit(surface_);
+  while (!configured_ && !closed_) {
+    connection_.Roundtrip();
+  }
+  shown_ = true;
+  Attach(picture, place);
+}
+
+void LayerWindow::Attach(const PictureBuffer& picture, const PixelRect& place) {
+  SetPlace(place);
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= kBufferScaleVersion) {
+    wl_surface_set_buffer_scale(surface_, picture.scale());
+  }
+  wl_surface_attach(surface_, picture.buffer(), 0, 0);
+  wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
+  Commit({place_.x, place_.y});
+}
+
+void LayerWindow::Place(const PixelRect& place) {
+  SetPlace(place);
+  Commit({place.x, place.y});
+}
+
+void LayerWindow::SetPlace(const PixelRect& place) {
+  if (place.width != place_.width || place.height != place_.height) {
+    zwlr_layer_surface_v1_set_size(layer_, static_cast<std::uint32_t>(place.width),
+                                   static_cast<std::uint32_t>(place.height));
+  }
+  if (place.x != place_.x || place.y != place_.y) {
+    zwlr_layer_surface_v1_set_margin(layer_, place.y, 0, 0, place.x);
+  }
+  place_ = place;
+}
+
+void LayerWindow::Commit(PixelPoint place) {
+  wl_surface_commit(surface_);
+  static constexpr wl_callback_listener kSyncListener = {.done = OnSynced};
+  PendingSync& sync = syncs_.emplace_back(PendingSync{this, place, nullptr});
+  sync.callback = wl_display_sync(connection_.display());
+  wl_callback_add_listener(sync.callback, &kSyncListener, &sync);
+}
+
+void LayerWindow::OnSynced(void* data, wl_callback* callback, std::uint32_t /*time*/) {
+  auto& sync = *static_cast<PendingSync*>(data);
+  LayerWindow& window = *sync.window;
+  const PixelPoint place = sync.place;
+  wl_callback_destroy(callback);
+  // Answers come in the order of the commits: this one is the oldest still waiting.
+  window.syncs_.pop_front();
+  if (window.applied) {
+    window.applied(place);
+  }
+}
+
+// sway sends one after every commit that moves the surface. The size is ours to choose and stays
+// the picture's; the acknowledgement goes with the next commit, so answering costs no commit.
+void LayerWindow::OnConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial,
+                              std::uint32_t /*width*/, std::uint32_t /*height*/) {
+  zwlr_layer_surface_v1_ack_configure(layer, serial);
+  static_cast<LayerWindow*>(data)->configured_ = true;
+}
+
+void LayerWindow::OnClosed(void* data, zwlr_layer_surface_v1* /*layer*/) {
+  auto& window = *static_cast<LayerWindow*>(data);
+  window.closed_ = true;
+  if (window.closed) {
+    window.closed();
+  }
+}
+
+void LayerWindow::OnEnter(void* data, wl_surface* /*surface*/, wl_output* output) {
+  auto& window = *static_cast<LayerWindow*>(data);
+  if (window.entered) {
+    window.entered(output, true);
+  }
+}
+
+void LayerWindow::OnLeave(void* data, wl_surface* /*surface*/, wl_output* output) {
+  auto& window = *static_cast<LayerWindow*>(data);
+  if (window.entered) {
+    window.entered(output, false);
+  }
+}
+
+}  // namespace glider::wayland

@@ -1,0 +1,368 @@
+#include "sway_harness.hpp"
+
+#include <linux/input-event-codes.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "virtual-pointer-client-protocol.h"
+
+namespace glider::e2e {
+namespace {
+
+// sway refuses to run as root; this user owns nothing and may own the compositor's folder.
+constexpr int kUnprivileged = 65534;
+
+std::string MakeFolder(const char* pattern) {
+  std::string path = pattern;
+  if (mkdtemp(path.data()) == nullptr) {
+    throw std::runtime_error("cannot make a folder from " + path);
+  }
+  return path;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The compositor's socket once it is there and answers.
+std::optional<std::string> Socket(const std::string& dir) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("wayland-", 0) != 0 || name.find('.') != std::string::npos) {
+      continue;
+    }
+    if (wl_display* display = wl_display_connect(entry.path().c_str())) {
+      wl_display_disconnect(display);
+      return name;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> IpcSocket(const std::string& dir) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("sway-ipc.", 0) == 0) {
+      return entry.path().string();
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Sway::Sway(const SwayOptions& options) : options_(options) {
+  const bool root = geteuid() == 0;
+  runtimeDir_ = MakeFolder("/tmp/glider-sway-XXXXXX");
+  chmod(runtimeDir_.c_str(), 0700);
+  if (root && chown(runtimeDir_.c_str(), kUnprivileged, kUnprivileged) != 0) {
+    throw std::runtime_error("cannot hand " + runtimeDir_ + " to the unprivileged user");
+  }
+  const std::string config = runtimeDir_ + "/config";
+  {
+    std::ofstream out(config);
+    out << "output HEADLESS-1 resolution " << options_.width << "x" << options_.height << " scale "
+        << options_.scale << "\n";
+    if (options_.xwayland) {
+      // The X server admits only sway's user until it lets the tests' user in too.
+      out << "xwayland force\n"
+          << "exec sh -c 'until xhost +si:localuser:" << (root ? "root" : "$(id -un)")
+          << " >/dev/null 2>&1; do sleep 0.05; done; echo $DISPLAY > " << runtimeDir_
+          << "/x11-display.new && mv " << runtimeDir_ << "/x11-display.new " << runtimeDir_
+          << "/x11-display'\n";
+    } else {
+      out << "xwayland disable\n";
+    }
+  }
+  if (root) {
+    chown(config.c_str(), kUnprivileged, kUnprivileged);
+  }
+  std::vector<std::string> argv = {"env",
+                                   "-i",
+                                   "PATH=/usr/sbin:/usr/bin:/sbin:/bin",
+                                   "HOME=" + runtimeDir_,
+                                   "XDG_RUNTIME_DIR=" + runtimeDir_,
+                                   "WLR_BACKENDS=headless",
+                                   "WLR_RENDERER=pixman",
+                                   "WLR_LIBINPUT_NO_DEVICES=1"};
+  if (root) {
+    for (const char* word : {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}) {
+      argv.emplace_back(word);
+    }
+  }
+  for (const char* word : {"sway", "-c"}) {
+    argv.emplace_back(word);
+  }
+  argv.push_back(config);
+  process_.emplace(argv, "");
+  const bool up = WaitFor(
+      [&] {
+        if (!process_->Running()) {
+          return true;
+        }
+        if (const auto name = Socket(runtimeDir_)) {
+          socket_ = *name;
+        }
+        return !socket_.empty() && IpcSocket(runtimeDir_).has_value() &&
+               (!options_.xwayland || std::filesystem::exists(runtimeDir_ + "/x11-display"));
+      },
+      20s);
+  if (!up || !process_->Running()) {
+    throw std::runtime_error("sway did not start: " + process_->Stderr());
+  }
+  if (options_.xwayland) {
+    x11Display_ = ReadFile(runtimeDir_ + "/x11-display");
+    while (!x11Display_.empty() && (x11Display_.back() == '\n')) {
+      x11Display_.pop_back();
+    }
+  }
+}
+
+Sway::~Sway() {
+  process_.reset();  // SIGTERM, then SIGKILL if it lingers
+  std::error_code error;
+  std::filesystem::remove_all(runtimeDir_, error);
+}
+
+void Sway::Kill(int signal) {
+  process_->Signal(signal);
+  process_->WaitExit();
+}
+
+std::vector<std::string> Sway::Argv(const std::vector<std::string>& argv,
+                                    const std::vector<std::string>& extra) const {
+  std::vector<std::string> words = {"env", "XDG_RUNTIME_DIR=" + runtimeDir_,
+                                    "WAYLAND_DISPLAY=" + socket_};
+  words.insert(words.end(), extra.begin(), extra.end());
+  words.insert(words.end(), argv.begin(), argv.end());
+  return words;
+}
+
+bool Sway::Command(const std::string& command) {
+  const auto ipc = IpcSocket(runtimeDir_);
+  if (!ipc) {
+    return false;
+  }
+  Process swaymsg({"swaymsg", "-q", "-s", *ipc, command}, "");
+  return swaymsg.WaitExit() == 0;
+}
+
+std::string Sway::Tree() {
+  const auto ipc = IpcSocket(runtimeDir_);
+  char path[] = "/tmp/glider-e2e-tree-XXXXXX";
+  const int fd = mkstemp(path);
+  if (!ipc || fd < 0) {
+    return "";
+  }
+  close(fd);
+  Process swaymsg({"sh", "-c", R"(swaymsg -r -s "$0" -t get_tree > "$1")", *ipc, path}, "");
+  swaymsg.WaitExit();
+  std::string tree = ReadFile(path);
+  unlink(path);
+  return tree;
+}
+
+Shot Screenshot(const Sway& sway) {
+  char path[] = "/tmp/glider-e2e-shot-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) {
+    throw std::runtime_error("cannot make a file for a screenshot");
+  }
+  close(fd);
+  Process grim(sway.Argv({"grim", "-t", "ppm", path}), "");
+  const auto status = grim.WaitExit();
+  Shot shot;
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int max = 0;
+  in >> magic >> shot.width >> shot.height >> max;
+  in.get();
+  if (status != 0 || magic != "P6" || max != 255 || shot.width <= 0 || shot.height <= 0) {
+    unlink(path);
+    throw std::runtime_error("grim took no screenshot: " + grim.Stderr());
+  }
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(shot.width) *
+                                   static_cast<std::size_t>(shot.height) * 3);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  unlink(path);
+  shot.rgb.resize(bytes.size() / 3);
+  for (std::size_t i = 0; i < shot.rgb.size(); ++i) {
+    shot.rgb[i] = (std::uint32_t{bytes[i * 3]} << 16) | (std::uint32_t{bytes[i * 3 + 1]} << 8) |
+                  bytes[i * 3 + 2];
+  }
+  return shot;
+}
+
+std::optional<Rect> FindPicture(const Shot& shot, const Picture& picture) {
+  const auto pixel = [&](int x, int y) {
+    return picture.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+                        static_cast<std::size_t>(x)] &
+           0xFFFFFFU;
+  };
+  // A grid of points around the picture's centre: the centre is on the screen wherever the
+  // glide or a drag takes the picture.
+  struct Sample {
+    int x, y;
+  };
+  std::vector<Sample> samples;
+  for (int i = -4; i <= 4; ++i) {
+    for (int j = -4; j <= 4; ++j) {
+      samples.push_back({picture.width / 2 + i * 20, picture.height / 2 + j * 20});
+    }
+  }
+  // The pointer's image may lie over a few of them.
+  const std::size_t needed = samples.size() - samples.size() / 8;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      for (const Sample& anchor : {samples.front(), samples.back()}) {
+        if (shot.at(x, y) != pixel(anchor.x, anchor.y)) {
+          continue;
+        }
+        const int left = x - anchor.x;
+        const int top = y - anchor.y;
+        std::size_t matching = 0;
+        for (const Sample& s : samples) {
+          const int sx = left + s.x;
+          const int sy = top + s.y;
+          matching += sx >= 0 && sy >= 0 && sx < shot.width && sy < shot.height &&
+                              shot.at(sx, sy) == pixel(s.x, s.y)
+                          ? 1
+                          : 0;
+        }
+        if (matching < needed) {
+          continue;
+        }
+        // Every pixel of it that is on the screen, but for the pointer's image: the pixels that
+        // differ must all lie within one box of a pointer's size.
+        constexpr int kPointerBox = 64;
+        int minX = shot.width;
+        int minY = shot.height;
+        int maxX = -1;
+        int maxY = -1;
+        for (int py = std::max(0, -top); py < picture.height && top + py < shot.height; ++py) {
+          for (int px = std::max(0, -left); px < picture.width && left + px < shot.width; ++px) {
+            if (shot.at(left + px, top + py) != pixel(px, py)) {
+              minX = std::min(minX, px);
+              maxX = std::max(maxX, px);
+              minY = std::min(minY, py);
+              maxY = std::max(maxY, py);
+            }
+          }
+        }
+        if (maxX >= 0 && (maxX - minX >= kPointerBox || maxY - minY >= kPointerBox)) {
+          return std::nullopt;
+        }
+        return Rect{left, top, picture.width, picture.height};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Rect> PictureOnScreen(const Sway& sway, const Picture& picture) {
+  const auto found = FindPicture(Screenshot(sway), picture);
+  if (!found) {
+    return std::nullopt;
+  }
+  const int scale = sway.options().scale;
+  return Rect{found->x / scale, found->y / scale, found->width / scale, found->height / scale};
+}
+
+VirtualPointer::VirtualPointer(const Sway& sway)
+    : width_(sway.logicalWidth()), height_(sway.logicalHeight()) {
+  const std::string path = sway.runtimeDir() + "/" + sway.socket();
+  display_ = wl_display_connect(path.c_str());
+  if (display_ == nullptr) {
+    throw std::runtime_error("cannot connect to " + path);
+  }
+  wl_registry* registry = wl_display_get_registry(display_);
+  static constexpr wl_registry_listener kListener = {
+      .global =
+          [](void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+             std::uint32_t /*version*/) {
+            auto& self = *static_cast<VirtualPointer*>(data);
+            if (std::strcmp(interface, wl_seat_interface.name) == 0 && self.seat_ == nullptr) {
+              self.seat_ =
+                  static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+            } else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) ==
+                       0) {
+              self.manager_ = static_cast<zwlr_virtual_pointer_manager_v1*>(
+                  wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+            }
+          },
+      .global_remove = [](void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*name*/) {},
+  };
+  wl_registry_add_listener(registry, &kListener, this);
+  wl_display_roundtrip(display_);
+  wl_registry_destroy(registry);
+  if (manager_ == nullptr) {
+    throw std::runtime_error("the compositor offers no virtual pointer");
+  }
+  pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager_, seat_);
+  wl_display_roundtrip(display_);
+}
+
+VirtualPointer::~VirtualPointer() {
+  zwlr_virtual_pointer_v1_destroy(pointer_);
+  zwlr_virtual_pointer_manager_v1_destroy(manager_);
+  if (seat_ != nullptr) {
+    wl_seat_destroy(seat_);
+  }
+  wl_display_disconnect(display_);
+}
+
+// The compositor's clock for the events: the real one, but never going back.
+std::uint32_t VirtualPointer::Now() {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count();
+  timeMs_ = std::max(timeMs_ + 1, static_cast<std::uint32_t>(ms));
+  return timeMs_;
+}
+
+void VirtualPointer::Send() {
+  zwlr_virtual_pointer_v1_frame(pointer_);
+  wl_display_roundtrip(display_);
+}
+
+void VirtualPointer::MoveTo(int x, int y) {
+  zwlr_virtual_pointer_v1_motion_absolute(
+      pointer_, Now(), static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+      static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_));
+  Send();
+}
+
+void VirtualPointer::Button(bool press) {
+  zwlr_virtual_pointer_v1_button(
+      pointer_, Now(), BTN_LEFT,
+      press ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+  Send();
+}
+
+// At a person's pace: held for 30 ms, by the clock the events carry.
+void VirtualPointer::Click() {
+  Button(true);
+  timeMs_ += 30;
+  Button(false);
+}
+
+WaylandGlider::WaylandGlider(const Sway& sway, const std::vector<std::string>& extra,
+                             const std::string& binary)
+    : process_(sway.Argv({binary}, extra), "") {}
+
+}  // namespace glider::e2e

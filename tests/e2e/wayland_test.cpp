@@ -1,0 +1,367 @@
+// The real program on a headless sway, natively as a layer surface: how it looks, glides, stays
+// above, follows a drag and closes, at scale 1 and 2, and which backend it picks. Observed from
+// outside with screenshots, driven with a virtual pointer.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "sway_harness.hpp"
+
+namespace glider::e2e {
+namespace {
+
+constexpr int kPictureWidth = 764;
+constexpr int kPictureHeight = 568;
+
+class SwayDesktop : public ::testing::Test {
+ public:
+  explicit SwayDesktop(const SwayOptions& options = {})
+      : sway(options), pointer(sway), picture(EmbeddedPicture()) {}
+
+  // Where the picture is, once it is seen.
+  Rect Seen() {
+    std::optional<Rect> seen;
+    WaitFor([&] { return (seen = PictureOnScreen(sway, picture)).has_value(); });
+    if (!seen) {
+      ADD_FAILURE() << "the picture is not on the screen";
+      return {};
+    }
+    return *seen;
+  }
+
+  bool WaitSeenAt(int x, int y) {
+    return WaitFor([&] {
+      const auto seen = PictureOnScreen(sway, picture);
+      return seen && seen->x == x && seen->y == y;
+    });
+  }
+
+  // Waits until two screenshots a while apart show it at one place, and says where.
+  std::optional<Rect> WaitStill(std::chrono::milliseconds apart = 100ms) {
+    std::optional<Rect> still;
+    WaitFor([&] {
+      const auto first = PictureOnScreen(sway, picture);
+      const auto end = std::chrono::steady_clock::now() + apart;
+      WaitFor([&] { return std::chrono::steady_clock::now() >= end; }, apart + 1s);
+      const auto second = PictureOnScreen(sway, picture);
+      if (first && second && *first == *second) {
+        still = second;
+        return true;
+      }
+      return false;
+    });
+    return still;
+  }
+
+  int CentreX() const { return (sway.logicalWidth() - kPictureWidth / sway.options().scale) / 2; }
+  int CentreY() const { return (sway.logicalHeight() - kPictureHeight / sway.options().scale) / 2; }
+
+  Sway sway;
+  VirtualPointer pointer;
+  Picture picture;
+};
+
+// Ticks of 10 ms since `start`, at most.
+long TicksSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start)
+             .count() /
+         10;
+}
+
+class LargeSwayDesktop : public SwayDesktop {
+ public:
+  // Seconds of gliding from the centre before the first turn, however slowly the program starts.
+  LargeSwayDesktop() : SwayDesktop({1920, 1200, 1, false}) {}
+};
+
+TEST_F(LargeSwayDesktop, AppearsCentredAtItsSizeNoWindowOfTheDesktopsAndGlidesOnePixelATick) {
+  const auto start = std::chrono::steady_clock::now();
+  WaylandGlider glider(sway);
+  const Rect first = Seen();
+  EXPECT_EQ(first.width, kPictureWidth);
+  EXPECT_EQ(first.height, kPictureHeight);
+  // It glides from the first tick on, so it is seen some way along a diagonal from the centre,
+  // never further than a pixel a tick.
+  const int dx = std::abs(first.x - CentreX());
+  EXPECT_EQ(dx, std::abs(first.y - CentreY()));
+  EXPECT_LE(dx, TicksSince(start) + 1);
+  // A layer surface is no window of the desktop's: no task-bar entry, nothing in sway's tree.
+  EXPECT_EQ(sway.Tree().find(std::to_string(glider.process().pid())), std::string::npos);
+  // Later on the same diagonal, still no faster.
+  Rect later = first;
+  EXPECT_TRUE(WaitFor([&] {
+    later = Seen();
+    return std::abs(later.x - first.x) >= 10;
+  }));
+  EXPECT_EQ(std::abs(later.x - CentreX()), std::abs(later.y - CentreY()));
+  EXPECT_LE(std::abs(later.x - CentreX()), TicksSince(start) + 1);
+}
+
+TEST_F(SwayDesktop, StaysAboveAFocusedFullScreenWindow) {
+  WaylandGlider glider(sway);
+  Seen();
+  Process terminal(sway.Argv({"foot"}), "");
+  ASSERT_TRUE(WaitFor([&] { return sway.Command("[app_id=\"foot\"] focus"); }))
+      << terminal.Stderr();
+  ASSERT_TRUE(sway.Command("[app_id=\"foot\"] fullscreen enable"));
+  ASSERT_TRUE(WaitFor(
+      [&] { return std::regex_search(sway.Tree(), std::regex("\"fullscreen_mode\": ?1")); }));
+  // Every pixel of it that is on the screen is the picture's, and it goes on gliding.
+  const Rect a = Seen();
+  EXPECT_TRUE(WaitFor([&] { return Seen().x != a.x; }));
+  EXPECT_TRUE(terminal.Running());
+}
+
+TEST_F(SwayDesktop, DragFollowsThePointerExactlyAndThrows) {
+  WaylandGlider glider(sway);
+  // The pointer comes to rest on the picture, which glides on under it: a press must take its
+  // place from where the pointer is now, not from where it last came over the picture.
+  const Rect shown = Seen();
+  const int px = shown.x + kPictureWidth / 2;
+  const int py = shown.y + kPictureHeight / 2;
+  pointer.MoveTo(px, py);
+  ASSERT_TRUE(WaitFor([&] { return std::abs(Seen().x - shown.x) >= 8; }));
+  pointer.Button(true);
+  const auto held = WaitStill();
+  ASSERT_TRUE(held);
+  // Towards the middle, so that every step stays inside the drag range.
+  const int sx = held->x < CentreX() ? 1 : -1;
+  const int sy = held->y < CentreY() ? 1 : -1;
+  for (int step = 1; step <= 4; ++step) {
+    pointer.MoveTo(px + sx * 10 * step, py + sy * 7 * step);
+    EXPECT_TRUE(WaitSeenAt(held->x + sx * 10 * step, held->y + sy * 7 * step))
+        << "step " << step << ": seen at " << Seen().x << ", " << Seen().y;
+  }
+  pointer.Button(false);
+  // Thrown the way it was dragged.
+  const Rect released = Seen();
+  EXPECT_TRUE(WaitFor([&] {
+    const Rect r = Seen();
+    return (r.x - released.x) * sx >= 3 && (r.y - released.y) * sy >= 3;
+  }));
+}
+
+TEST(SwaySeat, ADragEndsWhenTheSeatLosesItsPointer) {
+  Sway sway;
+  const Picture picture = EmbeddedPicture();
+  std::optional<VirtualPointer> pointer(std::in_place, sway);
+  WaylandGlider glider(sway);
+  std::optional<Rect> shown;
+  ASSERT_TRUE(WaitFor([&] { return (shown = PictureOnScreen(sway, picture)).has_value(); }));
+  const int px = shown->x + kPictureWidth / 2;
+  const int py = shown->y + kPictureHeight / 2;
+  pointer->MoveTo(px, py);
+  pointer->Button(true);
+  std::optional<Rect> held;
+  ASSERT_TRUE(WaitFor([&] {
+    const auto a = PictureOnScreen(sway, picture);
+    const auto b = PictureOnScreen(sway, picture);
+    held = b;
+    return a && b && *a == *b;
+  }));
+  // Dragged right and down, then the only pointer goes with its button still down: the release
+  // can never come, and the window glides on the way it was dragged.
+  pointer->MoveTo(px + 12, py + 9);
+  ASSERT_TRUE(WaitFor([&] {
+    const auto r = PictureOnScreen(sway, picture);
+    return r && r->x == held->x + 12 && r->y == held->y + 9;
+  }));
+  pointer.reset();
+  EXPECT_TRUE(WaitFor([&] {
+    const auto r = PictureOnScreen(sway, picture);
+    return r && r->x > held->x + 15 && r->y > held->y + 12;
+  })) << glider.process().Stderr();
+}
+
+TEST_F(SwayDesktop, StillClickStopsItAndDoubleClickEndsIt) {
+  WaylandGlider glider(sway);
+  const Rect shown = Seen();
+  pointer.MoveTo(shown.x + kPictureWidth / 2, shown.y + kPictureHeight / 2);
+  pointer.Button(true);
+  ASSERT_TRUE(WaitStill());
+  pointer.Button(false);
+  const auto still = WaitStill(400ms);
+  ASSERT_TRUE(still);
+  pointer.Click();
+  pointer.Click();
+  EXPECT_EQ(glider.process().WaitExit(), 0) << glider.process().Stderr();
+}
+
+TEST_F(SwayDesktop, CloseSignalsEndItWithStatusZero) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    WaylandGlider glider(sway);
+    Seen();
+    glider.process().Signal(signal);
+    EXPECT_EQ(glider.process().WaitExit(), 0) << "signal " << signal;
+  }
+}
+
+TEST_F(SwayDesktop, CompositorGoneIsARunTimeError) {
+  WaylandGlider glider(sway);
+  Seen();
+  sway.Kill(SIGKILL);
+  const auto status = glider.process().WaitExit();
+  ASSERT_TRUE(status);
+  EXPECT_NE(*status, 0);
+  EXPECT_NE(glider.process().Stderr().find("lost the connection to the Wayland compositor"),
+            std::string::npos)
+      << glider.process().Stderr();
+}
+
+TEST_F(SwayDesktop, FollowsItsOutputsScaleAndSize) {
+  WaylandGlider glider(sway);
+  Seen();
+  // At another scale the picture is attached anew, one picture pixel on one device pixel still
+  // (a buffer left at the old scale would be shown stretched, and not be found).
+  for (const int scale : {2, 1}) {
+    ASSERT_TRUE(sway.Command("output HEADLESS-1 scale " + std::to_string(scale)));
+    std::optional<Rect> device;
+    EXPECT_TRUE(WaitFor([&] {
+      const Shot shot = Screenshot(sway);
+      device = FindPicture(shot, picture);
+      return shot.width == 1280 && device && device->x % scale == 0 && device->y % scale == 0;
+    })) << "scale "
+        << scale;
+  }
+  // A larger output: the glide goes past where the old one's edges would have turned it.
+  ASSERT_TRUE(sway.Command("output HEADLESS-1 resolution 1600x1000"));
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const auto r = PictureOnScreen(sway, picture);
+        return r && (r->x > 1280 - kPictureWidth + 1 || r->y > 800 - kPictureHeight + 1);
+      },
+      20s));
+}
+
+class SmallSwayDesktop : public SwayDesktop {
+ public:
+  // A band of 36 x 32 pixels: the window reaches every edge within a second.
+  SmallSwayDesktop() : SwayDesktop({kPictureWidth + 36, kPictureHeight + 32, 1, false}) {}
+};
+
+TEST_F(SmallSwayDesktop, BouncesInsideTheBand) {
+  WaylandGlider glider(sway);
+  std::vector<Rect> seen;
+  const auto extremes = [&] {
+    const auto [minX, maxX] =
+        std::minmax_element(seen.begin(), seen.end(), [](Rect a, Rect b) { return a.x < b.x; });
+    const auto [minY, maxY] =
+        std::minmax_element(seen.begin(), seen.end(), [](Rect a, Rect b) { return a.y < b.y; });
+    return std::vector<int>{minX->x, maxX->x, minY->y, maxY->y};
+  };
+  // Until it has been seen near both ends of both axes.
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        if (const auto r = PictureOnScreen(sway, picture)) {
+          seen.push_back(*r);
+        }
+        if (seen.empty()) {
+          return false;
+        }
+        const std::vector<int> e = extremes();
+        return e[0] <= 4 && e[1] >= 32 && e[2] <= 4 && e[3] >= 28;
+      },
+      30s));
+  ASSERT_FALSE(seen.empty());
+  // Never more than one pixel beyond an edge; shots rarely catch that one tick.
+  const std::vector<int> e = extremes();
+  EXPECT_GE(e[0], -1);
+  EXPECT_LE(e[1], 37);
+  EXPECT_GE(e[2], -1);
+  EXPECT_LE(e[3], 33);
+  RecordProperty("range", std::to_string(e[0]) + ".." + std::to_string(e[1]) + " x " +
+                              std::to_string(e[2]) + ".." + std::to_string(e[3]));
+}
+
+class HiDpiSwayDesktop : public SwayDesktop {
+ public:
+  HiDpiSwayDesktop() : SwayDesktop({2560, 1600, 2, false}) {}
+};
+
+TEST_F(HiDpiSwayDesktop, OnePicturePixelOnOneDevicePixelAndOneLogicalPixelATick) {
+  const auto start = std::chrono::steady_clock::now();
+  WaylandGlider glider(sway);
+  std::optional<Rect> device;
+  ASSERT_TRUE(
+      WaitFor([&] { return (device = FindPicture(Screenshot(sway), picture)).has_value(); }));
+  // The device pixels of the picture, one to one, on the grid of logical pixels.
+  EXPECT_EQ(device->width, kPictureWidth);
+  EXPECT_EQ(device->x % 2, 0);
+  EXPECT_EQ(device->y % 2, 0);
+  const int dx = std::abs(device->x / 2 - CentreX());
+  EXPECT_LE(dx, TicksSince(start) + 1);
+  EXPECT_EQ(dx, std::abs(device->y / 2 - CentreY()));
+  std::optional<Rect> later;
+  ASSERT_TRUE(WaitFor([&] {
+    later = FindPicture(Screenshot(sway), picture);
+    return later && std::abs(later->x - device->x) >= 10;
+  }));
+  EXPECT_EQ(later->x % 2, 0);
+  EXPECT_EQ(std::abs(later->x - device->x), std::abs(later->y - device->y));
+}
+
+class XwaylandSwayDesktop : public SwayDesktop {
+ public:
+  XwaylandSwayDesktop() : SwayDesktop({1280, 800, 1, true}) {}
+};
+
+TEST_F(XwaylandSwayDesktop, BackendChosenByTheEnvironment) {
+  const std::string display = "DISPLAY=" + sway.x11Display();
+  const std::string nowhere = "WAYLAND_DISPLAY=glider-no-such-socket";
+  struct Case {
+    std::vector<std::string> environment;
+    const char* runsOn;  // "wayland", "x11", or nullptr: it fails with `error`
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {{display}, "wayland", nullptr},
+      {{display, "GLIDER_BACKEND=x11"}, "x11", nullptr},
+      {{display, nowhere}, "x11", nullptr},
+      {{display, "GLIDER_BACKEND=wayland"}, "wayland", nullptr},
+      {{nowhere}, nullptr, "cannot connect to the Wayland compositor, and DISPLAY is not set"},
+      {{display, nowhere, "GLIDER_BACKEND=wayland"},
+       nullptr,
+       "GLIDER_BACKEND=wayland, but no Wayland compositor can be reached"},
+      {{"GLIDER_BACKEND=x11"}, nullptr, "GLIDER_BACKEND=x11, but DISPLAY is not set"},
+      {{display, "GLIDER_BACKEND=gtk"}, nullptr, "it must be x11 or wayland"},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& word : c.environment) {
+      name += word + " ";
+    }
+    SCOPED_TRACE(name);
+    WaylandGlider glider(sway, c.environment);
+    if (c.runsOn == nullptr) {
+      EXPECT_EQ(glider.process().WaitExit(), 1);
+      EXPECT_NE(glider.process().Stderr().find(c.error), std::string::npos)
+          << glider.process().Stderr();
+      continue;
+    }
+    // Through XWayland it is one of sway's windows, with its process id; natively it is not.
+    const std::regex x11Window("\"pid\": ?" + std::to_string(glider.process().pid()) +
+                               R"(,[^{}]*"shell": ?"xwayland")");
+    if (std::string(c.runsOn) == "x11") {
+      EXPECT_TRUE(WaitFor([&] { return std::regex_search(sway.Tree(), x11Window); }))
+          << glider.process().Stderr();
+    } else {
+      const Rect a = Seen();
+      EXPECT_TRUE(WaitFor([&] { return Seen().x != a.x; }));
+      EXPECT_FALSE(std::regex_search(sway.Tree(), x11Window));
+    }
+    glider.process().Signal(SIGTERM);
+    EXPECT_EQ(glider.process().WaitExit(), 0);
+    EXPECT_TRUE(WaitFor([&] { return !PictureOnScreen(sway, picture); }));
+  }
+}
+
+}  // namespace
+}  // namespace glider::e2e
