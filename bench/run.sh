@@ -10,7 +10,7 @@ seconds=${2:-60}
 
 scripts/install-deps.sh --test --also gnuplot-nox
 
-cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DGLIDER_BENCH=ON -DGLIDER_TESTS=OFF >/dev/null
+cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DGLIDER_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build build/bench -j "$(nproc)" --target glider reference glider_bench wayland_bench
 out=bench/out
 mkdir -p "$out"

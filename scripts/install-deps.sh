@@ -11,7 +11,7 @@ while [[ $# -gt 0 ]]; do
     --test)
       packages+=(libgtest-dev libxtst-dev xvfb xserver-xorg-core xserver-xorg-video-dummy
                  x11-xserver-utils x11-utils openbox fluxbox icewm
-                 dpkg-dev desktop-file-utils appstream
+                 dpkg-dev desktop-file-utils appstream lintian
                  g++-mingw-w64-x86-64 wine wine64 python3-pefile
                  sway xwayland grim foot fonts-dejavu-core)
       shift
@@ -37,5 +37,7 @@ done
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 echo "installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Others may be installing at the same time: wait for dpkg's lock rather than fail.
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+  --no-install-recommends "${missing[@]}"

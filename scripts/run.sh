@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-cmake -S . -B build/run -DCMAKE_BUILD_TYPE=Release -DGLIDER_TESTS=OFF >/dev/null
+cmake -S . -B build/run -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build/run -j "$(nproc)" --target glider
 exec build/run/glider

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The test command: installs what the tests need, builds glider for Windows and twice for Linux
 # (optimised, and a debug build under AddressSanitizer and UndefinedBehaviorSanitizer; each with
-# both the X11 and the Wayland backend) and runs every test of each.
+# both the X11 and the Wayland backend) and runs every test of each, the heavy ones included
+# (end-to-end under each window manager and on Wayland, the build around another picture, the
+# Debian package with lintian), with warnings as errors.
 # With --long, it runs the soak instead: ten minutes of gliding (GLIDER_SOAK_SECONDS to change).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +24,7 @@ win32_exe=""
 if [[ ${#builds[@]} -gt 1 ]]; then
   echo "== win32 build"
   cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DGLIDER_WERROR=ON >/dev/null
   cmake --build build/win32 -j "$jobs"
   echo "== win32 tests"
   ctest --test-dir build/win32 --output-on-failure -j "$jobs"
@@ -30,7 +32,7 @@ if [[ ${#builds[@]} -gt 1 ]]; then
 fi
 
 for build in "${builds[@]}"; do
-  flags=(-DGLIDER_TESTS=ON -DGLIDER_X11=ON)
+  flags=(-DBUILD_TESTING=ON -DGLIDER_HEAVY_TESTS=ON -DGLIDER_WERROR=ON -DGLIDER_X11=ON)
   if [[ $build == release ]]; then
     flags+=(-DCMAKE_BUILD_TYPE=Release -DGLIDER_SANITIZE=OFF -DGLIDER_WIN32_EXE="$win32_exe")
   else

@@ -2,11 +2,19 @@
 #include <cstdlib>
 #include <exception>
 
+#ifndef _WIN32
+#include "command_line.hpp"
+#endif
 #include "platform/backend.hpp"
 #include "platform/clock_random.hpp"
 #include "window/form1.hpp"
 
-int main() {
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+#ifndef _WIN32
+  if (const auto status = glider::AnswerCommandLine(argc, argv)) {
+    return *status;
+  }
+#endif
   try {
     const auto backend = glider::CreateBackend();
     glider::ClockRandom random;

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --also ffmpeg xdotool xvfb openbox x11-xserver-utils x11-utils
-cmake -S . -B build/run -DCMAKE_BUILD_TYPE=Release -DGLIDER_TESTS=OFF >/dev/null
+cmake -S . -B build/run -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build/run -j "$(nproc)" --target glider
 
 work=$(mktemp -d /tmp/glider-demo-XXXXXX)

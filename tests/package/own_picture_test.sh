@@ -15,7 +15,7 @@ trap cleanup EXIT
 "$make_pictures" "$work"
 
 build() {  # build PICTURE DIR: configures and builds the program around PICTURE
-  cmake -S "$source_dir" -B "$2" -DCMAKE_BUILD_TYPE=Release -DGLIDER_TESTS=OFF \
+  cmake -S "$source_dir" -B "$2" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DGLIDER_PICTURE="$1" >/dev/null
   cmake --build "$2" -j "$(nproc)" --target glider
 }
