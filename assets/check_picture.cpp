@@ -7,8 +7,8 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/runtime_error.hpp"
 #include "platform/jpeg_decoder.hpp"
+#include "platform/runtime_error.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
