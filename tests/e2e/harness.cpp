@@ -443,6 +443,7 @@ std::vector<Atom> XServer::AtomsOf(Window window, const char* property) {
 std::vector<long> XServer::Cardinals(Window window, const char* property) {
   const std::vector<unsigned long> values = Values(display_, window, atom(property), XA_CARDINAL);
   std::vector<long> cardinals;
+  cardinals.reserve(values.size());
   for (const unsigned long value : values) {
     cardinals.push_back(static_cast<long>(value));
   }
