@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <iterator>
 #include <type_traits>
@@ -37,8 +38,10 @@ void OnSignal(int signal) {
   }
   firstSignal = signal;
   alarm(kGraceSeconds);
+  const int savedErrno = errno;  // the interrupted code may be about to read it
   const auto byte = static_cast<unsigned char>(signal);
   [[maybe_unused]] const ssize_t written = write(writeEnd, &byte, 1);
+  errno = savedErrno;
 }
 
 void Install(int signal, void (*handler)(int)) {
@@ -77,6 +80,8 @@ CloseSignals::CloseSignals() {
     }
   }
   Install(SIGALRM, OnGraceOver);
+  // A parent may hand its blocked signals down; the grace period needs its alarm too.
+  sigaddset(&set, SIGALRM);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 

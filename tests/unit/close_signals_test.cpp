@@ -59,16 +59,27 @@ TEST(CloseSignals, ASecondSignalOrACloseThatHangsEndsTheProcess) {
               std::_Exit(13);
             }),
             -SIGINT);
-  // The close hangs (the window system does not read): a second later the first signal ends it.
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(InChild([] {
-              CloseSignals signals;
-              raise(SIGTERM);
-              std::this_thread::sleep_for(std::chrono::seconds(20));
-              std::_Exit(14);
-            }),
-            -SIGTERM);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  // The close hangs (the window system does not read): a second later the first signal ends it,
+  // also when the parent handed down the alarm and the close signals blocked.
+  for (const bool blockedByParent : {false, true}) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(InChild([blockedByParent] {
+                if (blockedByParent) {
+                  sigset_t set;
+                  sigemptyset(&set);
+                  sigaddset(&set, SIGALRM);
+                  sigaddset(&set, SIGTERM);
+                  sigprocmask(SIG_BLOCK, &set, nullptr);
+                }
+                CloseSignals signals;
+                raise(SIGTERM);
+                std::this_thread::sleep_for(std::chrono::seconds(20));
+                std::_Exit(14);
+              }),
+              -SIGTERM)
+        << "blocked by the parent: " << blockedByParent;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  }
 }
 
 TEST(CloseSignals, ASignalTheProgramWasStartedToIgnoreStaysIgnored) {

@@ -17,8 +17,8 @@ std::unique_ptr<Backend> CreateX11Backend() {
 }
 
 X11Toolkit::X11Toolkit()
-    : settings_(ReadDesktopSettings(connection_)),
-      screen_(connection_),
+    : screen_(connection_),
+      settings_(ReadDesktopSettings(connection_)),
       geometry_(TwipsPerPixel(settings_.dpi), TwipsPerPixel(settings_.dpi)),
       doubleClick_(settings_.doubleClickMs, settings_.doubleClickPx),
       timer1_(kTimer1IntervalNs) {

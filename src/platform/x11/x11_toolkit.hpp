@@ -76,8 +76,8 @@ class X11Toolkit final : public Backend {
 
   CloseSignals signals_;  // first in, last out: it outlives the connection's closing
   Connection connection_;
+  ScreenArea screen_;  // selects the root's property changes, so before the settings are read
   DesktopSettings settings_;
-  ScreenArea screen_;
   FormGeometry geometry_;
   int pictureWidth_ = 0;
   int pictureHeight_ = 0;
