@@ -146,7 +146,12 @@ void Connection::Release() {
     zwlr_layer_shell_v1_destroy(layerShell_);
   }
   if (seat_ != nullptr) {
-    wl_seat_destroy(seat_);
+    // From version 5 the compositor is told, and frees its side of the seat too.
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(seat_)) >= WL_SEAT_RELEASE_SINCE_VERSION) {
+      wl_seat_release(seat_);
+    } else {
+      wl_seat_destroy(seat_);
+    }
   }
   if (shm_ != nullptr) {
     wl_shm_destroy(shm_);

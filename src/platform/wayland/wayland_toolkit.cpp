@@ -133,14 +133,18 @@ void WaylandToolkit::Close(UnloadMode mode) {
   unload_.Finish();
 }
 
-// The compositor says where the surface is; what follows from it waits for FollowOutput.
+// The compositor says where the surface is; what follows from it waits for FollowOutput. A layer
+// surface stays on the output it is first shown on, its margins counted from that output's
+// corner; an output it later enters is one it only overlaps (the overshoot past a shared edge)
+// and changes nothing.
 void WaylandToolkit::OnEntered(wl_output* output, bool inside) {
-  if (inside && output != output_) {
+  if (!inside || entered_) {
+    return;
+  }
+  entered_ = true;
+  if (output != output_) {
     output_ = output;
     outputNews_ = true;
-  }
-  if (inside) {
-    entered_ = true;
   }
 }
 
