@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layers' include rule, as the compiler applies it: a one-line source in a layer's folder,
 # compiled with that layer's include directories, includes a header. Allowed headers compile;
-# any other is not found.
+# any other is not found. Then what the compiler cannot refuse, checked in the sources.
 #   include_rule_test.sh CXX SOURCE_DIR INCLUDES_DIR "TARGET FOLDER HEADER yes|no"...
 # INCLUDES_DIR/TARGET.includes lists the target's include directories, one a line.
 set -uo pipefail
@@ -35,4 +35,15 @@ for case in "$@"; do
     failures=$((failures + 1))
   fi
 done
+# What include directories cannot stop, read from the sources themselves: a quoted path that
+# climbs out of its folder, and the logic including any system header but the C++ library's
+# (those have neither a folder nor an extension: <cstdint>, not <X11/Xlib.h> or <windows.h>).
+while IFS= read -r line; do
+  echo "FAIL: an include climbs out of its folder: $line"
+  failures=$((failures + 1))
+done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*\.\./' "$src")
+while IFS= read -r line; do
+  echo "FAIL: the logic includes a system header: $line"
+  failures=$((failures + 1))
+done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<[^>]*[./][^>]*>' "$src/window")
 exit $((failures > 0))
