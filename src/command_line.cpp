@@ -66,8 +66,12 @@ std::optional<int> AnswerCommandLine(int argc, const char* const* argv) {
       return std::nullopt;
     case CommandLine::Action::Print:
       std::fputs(line.text.c_str(), stdout);
-      // A full disk or a closed pipe is an error like any other.
-      return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? line.status : 1;
+      // A full disk or a closed pipe is an error like any other, and said like one.
+      if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fputs("glider: cannot write to the standard output\n", stderr);
+        return 1;
+      }
+      return line.status;
     case CommandLine::Action::Refuse:
       std::fprintf(stderr, "%s\n", line.text.c_str());
       return line.status;

@@ -54,6 +54,16 @@ for wrong in --bogus -h picture.jpg --help=x; do
     fail "$wrong: status $status, out '$out', err '$err'"
 done
 
+# An answer that cannot be written is an error, said on one line.
+if [[ -w /dev/full ]]; then
+  for option in --help --version; do
+    env -u DISPLAY -u WAYLAND_DISPLAY "$glider" "$option" >/dev/full 2>"$work/err"
+    status=$?
+    [[ $status -eq 1 && $(cat "$work/err") == "glider: "* && $(wc -l <"$work/err") -eq 1 ]] ||
+      fail "$option to a full disk: status $status, err '$(cat "$work/err")'"
+  done
+fi
+
 # Without arguments it goes for the display, and fails without one: what the statuses above
 # are told apart from.
 run
