@@ -35,7 +35,13 @@ done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null; then
+    echo "$0: missing packages: ${missing[*]}; run this as root, or install sudo" >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
 echo "installing: ${missing[*]}"
 # Others may be installing at the same time: wait for dpkg's lock rather than fail.
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
