@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "cpu_time.hpp"
 #include "harness.hpp"
 
 namespace glider::e2e {
@@ -34,18 +35,6 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// CPU time of a process so far, in milliseconds, to the nanosecond: the process's own CPU-time
-// clock, which another process may read.
-double CpuMs(pid_t pid) {
-  clockid_t clock = 0;
-  timespec t{};
-  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) {
-    std::fprintf(stderr, "cannot read the CPU time of process %d\n", static_cast<int>(pid));
-    std::exit(1);
-  }
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 struct Program {

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "cpu_time.hpp"
 #include "harness.hpp"
 #include "sway_harness.hpp"
 
@@ -26,16 +27,6 @@ namespace glider::e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double CpuMs(pid_t pid) {
-  clockid_t clock = 0;
-  timespec t{};
-  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) {
-    std::fprintf(stderr, "cannot read the CPU time of process %d\n", static_cast<int>(pid));
-    std::exit(1);
-  }
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 // The ticks that take a window gliding inside a band of `band` pixels from `from` to `to` on both
 // axes, nearest to `nominal` within 3 %, trying the four directions it may have started in: the
