@@ -25,8 +25,8 @@
 #include <thread>
 #include <vector>
 
-#include "cpu_time.hpp"
 #include "harness.hpp"
+#include "measures.hpp"
 
 namespace glider::e2e {
 namespace {
@@ -244,15 +244,6 @@ Run Measure(XServer& server, const Program& program, int seconds) {
   server.Button(1, false);
   run.peakKiB = StatusValue(process.pid(), "VmHWM");
   return run;
-}
-
-struct Summary {
-  double median, low, high;
-};
-
-Summary Summarise(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return {values[values.size() / 2], values.front(), values.back()};
 }
 
 }  // namespace

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "cpu_time.hpp"
 #include "harness.hpp"
+#include "measures.hpp"
 #include "sway_harness.hpp"
 
 namespace glider::e2e {
@@ -67,15 +67,6 @@ struct Run {
   double wakeUps = 0;
   double peakMiB = 0;
 };
-
-struct Stat {
-  double median, low, high;
-};
-
-Stat Of(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return {values[values.size() / 2], values.front(), values.back()};
-}
 
 std::optional<Run> Measure(const std::string& binary, int seconds, const Picture& picture,
                            std::string* debugLog) {
@@ -201,7 +192,7 @@ int main(int argc, char** argv) {
   }
   std::printf("| measure | glider on sway, native |\n|---|---|\n");
   const auto row = [](const char* name, const std::vector<double>& values) {
-    const Stat s = Of(values);
+    const Summary s = Summarise(values);
     std::printf("| %s | %.3g (%.3g-%.3g) |\n", name, s.median, s.low, s.high);
   };
   row("program CPU per tick (us)", glider);

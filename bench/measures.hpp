@@ -1,11 +1,13 @@
-// CPU time of a process so far, for the benches.
+// What both benches measure with: the CPU time of a process, and the summary of several runs.
 #pragma once
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 namespace glider::e2e {
 
@@ -19,6 +21,16 @@ inline double CpuMs(pid_t pid) {
     std::exit(1);
   }
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The median of the runs, with the lowest and the highest.
+struct Summary {
+  double median, low, high;
+};
+
+inline Summary Summarise(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return {values[values.size() / 2], values.front(), values.back()};
 }
 
 }  // namespace glider::e2e
