@@ -17,6 +17,11 @@ inline float TwipsPerPixel(double dpi) {
   return static_cast<float>(kTwipsPerInch / dpi);
 }
 
+// A double-click where the desktop names no limits: the second press within this time and
+// this distance on each axis of the first.
+inline constexpr int kDoubleClickMs = 400;
+inline constexpr int kDoubleClickPx = 5;
+
 // Where a window of `window` pixels starts out on a screen of `screen`: in the middle.
 inline int Centred(int screen, int window) {
   return (screen - window) / 2;

@@ -1,0 +1,287 @@
+#include "platform/backend_core.hpp"
+
+#include <utility>
+
+#include "platform/policy.hpp"
+#include "platform/runtime_error.hpp"
+
+namespace glider {
+namespace {
+
+constexpr std::int16_t kButtons[] = {mouse::kLeftButton, mouse::kRightButton,
+                                     mouse::kMiddleButton};
+
+}  // namespace
+
+// One handler on its way: what it wrote goes out once the outermost one is done, so a handler
+// that makes the window system call back into the program (Windows' SetWindowPos does) still
+// sends one request.
+class BackendCore::Handling {
+ public:
+  explicit Handling(BackendCore& core) : core_(core) { ++core_.handling_; }
+  ~Handling() { --core_.handling_; }
+  Handling(const Handling&) = delete;
+  Handling& operator=(const Handling&) = delete;
+
+  void Done() {
+    if (core_.handling_ == 1) {
+      core_.Apply();
+    }
+  }
+
+ private:
+  BackendCore& core_;
+};
+
+BackendCore::BackendCore(std::unique_ptr<NativeWindow> native)
+    : native_(std::move(native)),
+      geometry_(native_->PixelSize().x, native_->PixelSize().y),
+      doubleClick_(kDoubleClickMs, kDoubleClickPx) {}
+
+BackendCore::~BackendCore() {
+  DestroyWindow();
+}
+
+void BackendCore::RequireLoaded() const {
+  if (!exists_) {
+    throw RuntimeError("Form1 is unloaded");
+  }
+}
+
+float BackendCore::Get(Property property) {
+  if (IsFormProperty(property)) {
+    RequireLoaded();
+  }
+  const glider::PixelSize picture = native_->Picture();
+  const PixelRect screen = native_->Screen();
+  return geometry_.Get(property, picture.width, picture.height, screen.width, screen.height);
+}
+
+// Only the model changes here; Apply takes it to the window once the handler has returned.
+void BackendCore::Let(Property property, float value) {
+  RequireLoaded();
+  geometry_.Let(property, value);
+}
+
+WindowHandle BackendCore::hWnd() {
+  RequireLoaded();
+  return native_->Handle();
+}
+
+std::int32_t BackendCore::SetWindowPos(WindowHandle window, WindowHandle insertAfter,
+                                       std::int32_t /*x*/, std::int32_t /*y*/,
+                                       std::int32_t /*cx*/, std::int32_t /*cy*/,
+                                       std::uint32_t flags) {
+  constexpr std::uint32_t kKeepGeometry = user32::SWP_NOMOVE | user32::SWP_NOSIZE;
+  if (!exists_ || window != native_->Handle() || insertAfter != user32::HWND_TOPMOST ||
+      (flags & kKeepGeometry) != kKeepGeometry) {
+    return 0;
+  }
+  return native_->KeepAbove() ? 1 : 0;
+}
+
+void BackendCore::Unload() {
+  Close(UnloadMode::FormCode);
+}
+
+void BackendCore::Close(UnloadMode mode) {
+  if (form_ == nullptr || !unload_.Begin(*form_, mode)) {
+    return;
+  }
+  DestroyWindow();
+  unload_.Finish();
+}
+
+void BackendCore::DestroyWindow() {
+  if (exists_) {
+    exists_ = false;
+    held_ = 0;
+    native_->Destroy();
+  }
+}
+
+int BackendCore::Run(FormEvents& form) {
+  form_ = &form;
+  try {
+    native_->Run(*this);
+  } catch (...) {
+    form_ = nullptr;
+    DestroyWindow();
+    throw;
+  }
+  form_ = nullptr;
+  DestroyWindow();
+  return 0;
+}
+
+bool BackendCore::Start() {
+  {
+    Handling handling(*this);
+    form_->Form_Load();
+  }
+  if (Unloaded() || !exists_) {
+    return false;
+  }
+  const PixelRect screen = native_->Screen();
+  geometry_.PlaceAt(Centred(screen.width, geometry_.WidthPixels()),
+                    Centred(screen.height, geometry_.HeightPixels()));
+  applied_ = geometry_.Pixels(screen.x, screen.y);
+  ownMoves_.Asked({applied_.x - screen.x, applied_.y - screen.y});
+  native_->Show(applied_);
+  shown_ = true;
+  return true;
+}
+
+void BackendCore::Tick() {
+  Handling handling(*this);
+  form_->Timer1_Timer();
+  handling.Done();
+}
+
+// A handler that leaves the window where it is costs no request at all. Every place asked for is
+// remembered, so that its report is not taken for a move by someone else.
+void BackendCore::Apply() {
+  if (!exists_ || !shown_ || movesHeld_) {
+    return;
+  }
+  const PixelRect screen = native_->Screen();
+  const PixelRect wanted = geometry_.Pixels(screen.x, screen.y);
+  if (wanted == applied_) {
+    return;
+  }
+  native_->Place(wanted);
+  applied_ = wanted;
+  ownMoves_.Asked({wanted.x - screen.x, wanted.y - screen.y});
+}
+
+// Measured against the model rather than where the window system has the window, so that a move
+// always sees the window where the program last put it.
+float BackendCore::PointerX(int x) {
+  return geometry_.PointerX(x - native_->Screen().x);
+}
+
+float BackendCore::PointerY(int y) {
+  return geometry_.PointerY(y - native_->Screen().y);
+}
+
+void BackendCore::Press(std::int16_t button, std::int16_t shift, PixelPoint at,
+                        std::uint32_t timeMs) {
+  if (!exists_) {
+    return;
+  }
+  Handling handling(*this);
+  pointer_ = at;
+  held_ = static_cast<std::int16_t>(held_ | button);
+  if (button != mouse::kLeftButton) {
+    doubleClick_.OtherPress();
+  } else if (doubleClick_.Press(timeMs, at.x, at.y)) {
+    form_->Image1_DblClick();
+    handling.Done();
+    return;
+  }
+  form_->Image1_MouseDown(button, shift, PointerX(at.x), PointerY(at.y));
+  handling.Done();
+}
+
+void BackendCore::DoubleClick(PixelPoint at) {
+  if (!exists_) {
+    return;
+  }
+  Handling handling(*this);
+  pointer_ = at;
+  held_ = static_cast<std::int16_t>(held_ | mouse::kLeftButton);
+  form_->Image1_DblClick();
+  handling.Done();
+}
+
+void BackendCore::Release(std::int16_t button, std::int16_t shift, PixelPoint at) {
+  pointer_ = at;
+  if (!exists_ || (held_ & button) == 0) {
+    return;
+  }
+  Handling handling(*this);
+  held_ = static_cast<std::int16_t>(held_ & ~button);
+  form_->Image1_MouseUp(button, shift, PointerX(at.x), PointerY(at.y));
+  handling.Done();
+}
+
+void BackendCore::Motion(std::int16_t down, std::int16_t shift, PixelPoint at) {
+  if (!exists_) {
+    return;
+  }
+  Handling handling(*this);
+  for (const std::int16_t button : kButtons) {
+    if ((held_ & button) != 0 && (down & button) == 0 && exists_) {
+      held_ = static_cast<std::int16_t>(held_ & ~button);
+      form_->Image1_MouseUp(button, 0, PointerX(pointer_.x), PointerY(pointer_.y));
+    }
+  }
+  pointer_ = at;
+  if (exists_) {
+    form_->Image1_MouseMove(down, shift, PointerX(at.x), PointerY(at.y));
+  }
+  handling.Done();
+}
+
+void BackendCore::LoseRelease() {
+  if (!exists_ || held_ == 0) {
+    return;
+  }
+  Handling handling(*this);
+  for (const std::int16_t button : kButtons) {
+    if ((held_ & button) != 0 && exists_) {
+      held_ = static_cast<std::int16_t>(held_ & ~button);
+      form_->Image1_MouseUp(button, 0, PointerX(pointer_.x), PointerY(pointer_.y));
+    }
+  }
+  handling.Done();
+}
+
+void BackendCore::Reported(PixelPoint at) {
+  if (!exists_ || !shown_) {
+    return;
+  }
+  const PixelRect screen = native_->Screen();
+  const PixelPoint place{at.x - screen.x, at.y - screen.y};
+  if (ownMoves_.Answers(place, {screen.width, screen.height}, {applied_.width, applied_.height},
+                        native_->WorkArea())) {
+    return;
+  }
+  TakeOver(at);
+}
+
+// Taken over, the place counts as ours: a report of it again is no new move.
+void BackendCore::TakeOver(PixelPoint at) {
+  const PixelRect screen = native_->Screen();
+  const PixelPoint place{at.x - screen.x, at.y - screen.y};
+  geometry_.PlaceAt(place.x, place.y);
+  applied_.x = at.x;
+  applied_.y = at.y;
+  ownMoves_.Asked(place);
+}
+
+void BackendCore::HoldMoves(bool held) {
+  movesHeld_ = held;
+}
+
+// The window keeps its place and size in pixels.
+void BackendCore::SetPixelSize(PixelTwips pixel) {
+  geometry_.SetPixelSize(pixel.x, pixel.y);
+}
+
+void BackendCore::SetDoubleClickLimits(int timeMs, int distancePx) {
+  doubleClick_.SetLimits(timeMs, distancePx);
+}
+
+void BackendCore::Resize(glider::PixelSize size, bool centre) {
+  const PixelTwips pixel{geometry_.Get(Property::ScreenTwipsPerPixelX, 0, 0, 0, 0),
+                         geometry_.Get(Property::ScreenTwipsPerPixelY, 0, 0, 0, 0)};
+  geometry_.Let(Property::FormWidth, PixelsToTwips(size.width, pixel.x));
+  geometry_.Let(Property::FormHeight, PixelsToTwips(size.height, pixel.y));
+  if (centre) {
+    const PixelRect screen = native_->Screen();
+    geometry_.PlaceAt(Centred(screen.width, size.width), Centred(screen.height, size.height));
+  }
+}
+
+}  // namespace glider

@@ -1,0 +1,117 @@
+// Form1's toolkit, written once for every window system, over the native operations of one
+// (native_window.hpp). What it does:
+// - keeps Form1's geometry in a model of its own, in twips (FormGeometry): reads give back what
+//   was written, cost no round trip, and cannot stall at an edge the window system clamps;
+// - carries what an event's handler wrote to the window system as one request once the
+//   outermost handler has returned, and none when nothing changed;
+// - checks SetWindowPos and carries out its one supported meaning, keeping the window above;
+// - runs the unload protocol and destroys the window once, whichever way the run ends;
+// - shows the window centred on the screen at the size Load gave it, after Load;
+// - turns a native press into MouseDown or DblClick, keeps the buttons held, and ends a drag
+//   whose release can no longer come with one MouseUp where the pointer was last seen;
+// - tells the window system's reports of the window's place that answer moves of ours from
+//   moves by someone else (OwnMoves), and takes the latter over.
+// What it does not do: talk to a window system, or decide anything about the glide or the drag.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/backend.hpp"
+#include "platform/double_click.hpp"
+#include "platform/form_geometry.hpp"
+#include "platform/native_window.hpp"
+#include "platform/own_moves.hpp"
+#include "platform/unload.hpp"
+
+namespace glider {
+
+class BackendCore : public Backend {
+ public:
+  explicit BackendCore(std::unique_ptr<NativeWindow> native);
+  ~BackendCore() override;
+  BackendCore(const BackendCore&) = delete;
+  BackendCore& operator=(const BackendCore&) = delete;
+
+  // Toolkit.
+  float Get(Property property) override;
+  void Let(Property property, float value) override;
+  WindowHandle hWnd() override;
+  void Unload() override;
+  std::int32_t SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x,
+                            std::int32_t y, std::int32_t cx, std::int32_t cy,
+                            std::uint32_t flags) override;
+
+  // Backend: the native loop until Form1 is unloaded; the window is gone when it returns or
+  // throws.
+  int Run(FormEvents& form) override;
+
+  // ---- What the native loop calls ----
+
+  // Raises Load and shows the window centred at the size Load gave it; false if Load unloaded
+  // it, and the loop is to end.
+  bool Start();
+  bool Unloaded() const { return unload_.Unloaded(); }
+  // Timer1's tick.
+  void Tick();
+  // A close request from outside the program.
+  void Close(UnloadMode mode);
+
+  // The pointer, at `at` in the screen's coordinates. A press of the left button within the
+  // double-click limits of the one before is a double-click.
+  void Press(std::int16_t button, std::int16_t shift, PixelPoint at, std::uint32_t timeMs);
+  // The window system told a double-click itself: the button is down again.
+  void DoubleClick(PixelPoint at);
+  // A release of a button not held here (pressed elsewhere, or released already) is dropped.
+  void Release(std::int16_t button, std::int16_t shift, PixelPoint at);
+  // `down` are the buttons the window system says are down: any other that is held here was
+  // released where the window could not see it.
+  void Motion(std::int16_t down, std::int16_t shift, PixelPoint at);
+  // Every button held is released where the pointer was last seen: its release cannot come.
+  void LoseRelease();
+  std::int16_t Held() const { return held_; }
+
+  // The window system says the window stands at `at`, in the screen's coordinates.
+  void Reported(PixelPoint at);
+  // Someone else put it at `at`: it stays there and glides on from there.
+  void TakeOver(PixelPoint at);
+  // While someone else holds the window, no move of ours is sent.
+  void HoldMoves(bool held);
+
+  // The desktop's settings changed.
+  void SetPixelSize(PixelTwips pixel);
+  void SetDoubleClickLimits(int timeMs, int distancePx);
+
+  // The window's size, in pixels, became `size` (a new picture scale); centred anew on the
+  // screen if `centre`. The model changes now, the window with the next request.
+  void Resize(glider::PixelSize size, bool centre);
+  // Carries the model to the window system, if it changed: after every handler, and after a
+  // change of the window's size or the screen.
+  void Apply();
+  // The place and size last asked for, in the screen's coordinates.
+  const PixelRect& Applied() const { return applied_; }
+  bool Shown() const { return shown_; }
+
+ private:
+  class Handling;
+  void RequireLoaded() const;
+  void DestroyWindow();
+  float PointerX(int x);
+  float PointerY(int y);
+
+  std::unique_ptr<NativeWindow> native_;
+  FormGeometry geometry_;
+  DoubleClickDetector doubleClick_;
+  OwnMoves ownMoves_;
+  FormUnload unload_;
+  FormEvents* form_ = nullptr;  // set only while Run runs
+  bool exists_ = true;          // the native window, from construction to its destruction
+  bool shown_ = false;
+  bool movesHeld_ = false;
+  int handling_ = 0;    // handlers running, nested ones included
+  PixelRect applied_;   // the window's place and size as last asked for
+  std::int16_t held_ = 0;
+  PixelPoint pointer_;  // where the pointer was last seen
+};
+
+}  // namespace glider

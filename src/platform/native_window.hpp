@@ -1,0 +1,61 @@
+// The few operations in which window systems really differ: what a backend implements so that
+// the core (backend_core.hpp) can be Form1's toolkit on it. Each backend does only this:
+// - tells the screen's facts and the picture's size, in its own pixels;
+// - makes, shows, moves, sizes, raises and destroys the one window, as it is told;
+// - runs its event loop, handing every tick, press, move, release and close to the core.
+// It does not keep Form1's geometry, check a SetWindowPos call, run the unload protocol, centre
+// the window, route presses to double-clicks or tell our moves from other people's: the core
+// does, once for every backend.
+#pragma once
+
+#include <optional>
+
+#include "platform/pixels.hpp"
+#include "platform/toolkit.hpp"
+
+namespace glider {
+
+class BackendCore;
+
+// A pixel's size in twips on each axis.
+struct PixelTwips {
+  float x = 0.0F;
+  float y = 0.0F;
+};
+
+class NativeWindow {
+ public:
+  virtual ~NativeWindow() = default;
+  NativeWindow(const NativeWindow&) = delete;
+  NativeWindow& operator=(const NativeWindow&) = delete;
+
+  // The screen the window glides on, in the coordinates that places are given in (X11's root,
+  // Windows' virtual screen, a Wayland output's own corner).
+  virtual PixelRect Screen() = 0;
+  // The part of the screen that panels leave free, counted from the screen's corner, where the
+  // window system has one.
+  virtual std::optional<PixelRect> WorkArea() { return std::nullopt; }
+  // How large a pixel is, in twips, when the window is made.
+  virtual PixelTwips PixelSize() = 0;
+  // The picture, in the screen's pixels.
+  virtual glider::PixelSize Picture() = 0;
+  // The native handle, while the window exists.
+  virtual WindowHandle Handle() = 0;
+
+  // Shows the window at `rect` for the first time; one request places, sizes and shows it.
+  virtual void Show(const PixelRect& rect) = 0;
+  // Moves it, and sizes it if the size is new, in one request.
+  virtual void Place(const PixelRect& rect) = 0;
+  // Keeps it above all ordinary windows; true if the window system took it.
+  virtual bool KeepAbove() = 0;
+  // Destroys it; no event of it reaches the core afterwards.
+  virtual void Destroy() = 0;
+
+  // Delivers the window's events to `core` until it is unloaded, starting with core.Start().
+  virtual void Run(BackendCore& core) = 0;
+
+ protected:
+  NativeWindow() = default;
+};
+
+}  // namespace glider
