@@ -13,7 +13,8 @@ while [[ $# -gt 0 ]]; do
                  x11-xserver-utils x11-utils openbox fluxbox icewm
                  dpkg-dev desktop-file-utils appstream lintian
                  g++-mingw-w64-x86-64 wine wine64 python3-pefile
-                 sway xwayland grim foot fonts-dejavu-core)
+                 sway xwayland grim foot fonts-dejavu-core
+                 gnustep-core-devel gobjc++ gnustep-back0.29 gnustep-back0.29-cairo gnustep-make)
       shift
       ;;
     --also)

@@ -517,8 +517,12 @@ std::vector<std::string> GliderCommand() {
 
 }  // namespace
 
+// GNUstep names no process on its windows (_NET_WM_PID): with $GLIDER_E2E_UNNAMED_PID set, the
+// window is found by its title alone, which is safe on a server of the test's own.
 Glider::Glider(XServer& server) : server_(server), process_(GliderCommand(), server.name()) {
-  const auto window = server_.FindWindow(process_.pid());
+  const char* unnamed = std::getenv("GLIDER_E2E_UNNAMED_PID");
+  const pid_t owner = unnamed != nullptr && *unnamed != '\0' ? 0 : process_.pid();
+  const auto window = server_.FindWindow(owner);
   if (!window) {
     throw std::runtime_error("the program's window did not appear; stderr: " + process_.Stderr());
   }

@@ -1,0 +1,110 @@
+# The Cocoa backend: on by default on Apple, where it is the program (a .app bundle); elsewhere
+# off, and on Linux a test build against GNUstep (glider_gnustep), never packaged or installed.
+#
+# Its coordinates and scale rule are plain C++ (glider_cocoa_points), built everywhere so that
+# their unit tests run on every build.
+add_library(glider_cocoa_points STATIC src/platform/cocoa/screen_points.cpp)
+glider_layer(glider_cocoa_points HEADERS platform/cocoa/screen_points.hpp)
+target_link_libraries(glider_cocoa_points PUBLIC glider_platform)
+
+if(APPLE)
+  option(GLIDER_COCOA "Build the macOS program (AppKit)" ON)
+else()
+  option(GLIDER_COCOA "Build the Cocoa backend against GNUstep, as a test build" OFF)
+endif()
+if(NOT GLIDER_COCOA)
+  return()
+endif()
+
+# The core every backend runs on, until the shared platform library builds it itself.
+get_target_property(platform_sources glider_platform SOURCES)
+if(NOT platform_sources MATCHES "backend_core\\.cpp")
+  target_sources(glider_platform PRIVATE src/platform/backend_core.cpp)
+endif()
+
+# On Linux, GCC's Objective-C++, the compiler GNUstep's runtime is built for.
+if(NOT APPLE AND NOT CMAKE_OBJCXX_COMPILER)
+  set(CMAKE_OBJCXX_COMPILER "${CMAKE_CXX_COMPILER}")
+endif()
+enable_language(OBJCXX)
+set(CMAKE_OBJCXX_STANDARD 20)
+set(CMAKE_OBJCXX_STANDARD_REQUIRED ON)
+set(CMAKE_OBJCXX_EXTENSIONS OFF)
+
+add_library(glider_cocoa STATIC
+  src/platform/cocoa/cocoa_window.mm
+  src/platform/cocoa/event_loop.mm
+)
+glider_layer(glider_cocoa platform/cocoa)
+target_link_libraries(glider_cocoa PUBLIC glider_platform glider_assets glider_cocoa_points)
+
+if(APPLE)
+  # Apple's clang, manual retain and release. The close signals come with the POSIX tier.
+  target_compile_options(glider_cocoa PRIVATE -fno-objc-arc)
+  target_sources(glider_cocoa PRIVATE src/platform/close_signals.cpp)
+  target_link_libraries(glider_cocoa PUBLIC "-framework AppKit" "-framework Foundation")
+
+  # The icon as .icns, written by our own code from the icon's PNGs.
+  if(NOT TARGET icon_png)
+    add_executable(icon_png packaging/icon_png.cpp)
+    target_link_libraries(icon_png PRIVATE glider_platform)
+  endif()
+  add_executable(make_icns packaging/macos/make_icns.cpp)
+  set(icns "${CMAKE_CURRENT_BINARY_DIR}/glider.icns")
+  set(icns_pngs)
+  set(icns_commands)
+  foreach(size 16 32 64 128 256 512)
+    set(png "${CMAKE_CURRENT_BINARY_DIR}/icns/${size}.png")
+    list(APPEND icns_pngs "${png}")
+    list(APPEND icns_commands COMMAND icon_png "${GLIDER_ICON}" ${size} "${png}")
+  endforeach()
+  add_custom_command(
+    OUTPUT "${icns}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/icns"
+    ${icns_commands}
+    COMMAND make_icns "${icns}" ${icns_pngs}
+    DEPENDS icon_png make_icns "${GLIDER_ICON}"
+    VERBATIM)
+  set_source_files_properties("${icns}" PROPERTIES MACOSX_PACKAGE_LOCATION Resources)
+
+  add_executable(glider MACOSX_BUNDLE src/main.cpp "${icns}")
+  target_link_libraries(glider PRIVATE glider_command_line glider_window glider_cocoa)
+  set(MACOSX_BUNDLE_BUNDLE_NAME glider)
+  set_target_properties(glider PROPERTIES
+    MACOSX_BUNDLE_INFO_PLIST "${CMAKE_CURRENT_SOURCE_DIR}/packaging/macos/Info.plist.in"
+    MACOSX_BUNDLE_BUNDLE_NAME glider
+    MACOSX_BUNDLE_GUI_IDENTIFIER org.glider.Glider
+    MACOSX_BUNDLE_SHORT_VERSION_STRING "${GLIDER_DISPLAY_VERSION}"
+    MACOSX_BUNDLE_BUNDLE_VERSION "${PROJECT_VERSION}"
+    MACOSX_BUNDLE_ICON_FILE glider.icns)
+  return()
+endif()
+
+# GNUstep: its flags as gnustep-config gives them, less what a build of ours sets itself
+# (dependency files, optimisation, debug information, warnings) and the current folder.
+find_program(GNUSTEP_CONFIG gnustep-config REQUIRED)
+execute_process(COMMAND "${GNUSTEP_CONFIG}" --objc-flags OUTPUT_VARIABLE gnustep_flags
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND "${GNUSTEP_CONFIG}" --gui-libs OUTPUT_VARIABLE gnustep_libs
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+separate_arguments(gnustep_flags UNIX_COMMAND "${gnustep_flags}")
+separate_arguments(gnustep_libs UNIX_COMMAND "${gnustep_libs}")
+set(gnustep_compile)
+set(gnustep_includes)
+foreach(flag IN LISTS gnustep_flags)
+  if(flag MATCHES "^-I(.+)$")
+    if(NOT CMAKE_MATCH_1 STREQUAL "." AND IS_DIRECTORY "${CMAKE_MATCH_1}")
+      list(APPEND gnustep_includes "${CMAKE_MATCH_1}")
+    endif()
+  elseif(flag MATCHES "^-(D|f|pthread)")
+    list(APPEND gnustep_compile "${flag}")
+  endif()
+endforeach()
+# GNUstep's headers are the system's: our warnings are not theirs.
+target_include_directories(glider_cocoa SYSTEM PRIVATE ${gnustep_includes})
+# CMake knows no standard flags for GCC's Objective-C++: ours, as the C++ sources have them.
+target_compile_options(glider_cocoa PRIVATE ${gnustep_compile} -std=c++20)
+target_link_libraries(glider_cocoa PUBLIC glider_linux ${gnustep_libs})
+
+add_executable(glider_gnustep src/main.cpp)
+target_link_libraries(glider_gnustep PRIVATE glider_command_line glider_window glider_cocoa)

@@ -1,0 +1,51 @@
+// AppKit for both compilers the backend is built with: Apple's, against the macOS SDK, and GCC's
+// Objective-C++ against GNUstep, which runs it on Linux as a test build. Where GNUstep lacks a
+// name of the macOS 11 SDK, the old name it has stands in for it here, so the backend's code
+// says everything once, in Apple's words.
+#pragma once
+
+#import <AppKit/AppKit.h>
+
+// The run loop's modes Timer1 and the signals' pipe are watched in: every mode the
+// application's loop runs in, also while it tracks the mouse or a modal panel. GNUstep keeps
+// NSRunLoopCommonModes as a mode of its own that its loop never runs in, so there the modes
+// are named one by one.
+inline NSArray* GliderCommonModes() {
+#ifdef GNUSTEP
+  return [NSArray arrayWithObjects:NSDefaultRunLoopMode, NSEventTrackingRunLoopMode,
+                                   NSModalPanelRunLoopMode, nil];
+#else
+  return [NSArray arrayWithObject:NSRunLoopCommonModes];
+#endif
+}
+
+#ifdef GNUSTEP
+
+// Event types and modifier flags, as macOS 10.12 renamed them.
+#ifndef NSEventTypeApplicationDefined
+#define NSEventTypeApplicationDefined NSApplicationDefined
+#endif
+#ifndef NSEventModifierFlagShift
+#define NSEventModifierFlagShift NSShiftKeyMask
+#define NSEventModifierFlagControl NSControlKeyMask
+#define NSEventModifierFlagOption NSAlternateKeyMask
+#endif
+#ifndef NSCompositingOperationCopy
+#define NSCompositingOperationCopy NSCompositeCopy
+#endif
+#ifndef NSAlertStyleCritical
+#define NSAlertStyleCritical NSCriticalAlertStyle
+#endif
+
+// Declared so that the calls compile; each is made only where the object answers to it.
+@interface NSApplication (GliderMacOS)
+- (BOOL)setActivationPolicy:(NSApplicationActivationPolicy)policy;
+@end
+@interface NSTimer (GliderMacOS)
+- (void)setTolerance:(NSTimeInterval)tolerance;
+@end
+@interface NSEvent (GliderMacOS)
++ (NSUInteger)pressedMouseButtons;
+@end
+
+#endif

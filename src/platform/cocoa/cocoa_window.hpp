@@ -1,0 +1,110 @@
+// The Cocoa backend's native operations (native_window.hpp) on AppKit, in Objective-C++ with
+// manual retain and release: one borderless window above ordinary windows, a flipped view that
+// draws the picture, and the application's run loop with Timer1's NSTimer.
+//
+// Places and sizes are in points, our coordinates (screen_points.hpp): the primary screen's
+// top-left corner, y down. The picture is shown one picture pixel on one device pixel.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+
+#include "platform/cocoa/appkit_compat.hpp"
+#include "platform/cocoa/screen_points.hpp"
+#include "platform/native_window.hpp"
+
+namespace glider {
+class BackendCore;
+class CloseSignals;
+namespace cocoa {
+class CocoaWindow;
+}  // namespace cocoa
+}  // namespace glider
+
+// The window: borderless, yet it can be the key window, and AppKit leaves its frame as asked.
+@interface GliderWindow : NSWindow
+@end
+
+// Image1: the picture, drawn from the top-left; the mouse's presses, drags and releases.
+@interface GliderView : NSView {
+ @public
+  glider::cocoa::CocoaWindow* owner_;
+}
+@end
+
+namespace glider::cocoa {
+
+AppKitRect FromNSRect(NSRect rect);
+
+class CocoaWindow final : public NativeWindow {
+ public:
+  CocoaWindow();
+  ~CocoaWindow() override;
+
+  PixelRect Screen() override;
+  std::optional<PixelRect> WorkArea() override;
+  PixelTwips PixelSize() override;
+  glider::PixelSize Picture() override;
+  WindowHandle Handle() override;
+  void Show(const PixelRect& rect) override;
+  void Place(const PixelRect& rect) override;
+  bool KeepAbove() override;
+  void Destroy() override;
+  void Run(BackendCore& core) override;
+
+  // ---- What the view and the run loop's callbacks call (event_loop.mm) ----
+
+  // Runs `deliver` on the core, unless the run is over. A C++ exception must not unwind through
+  // AppKit's frames: it is kept, the application stopped, and Run throws it once the loop is
+  // left. The run also stops once the window is unloaded.
+  template <typename Event>
+  void Deliver(Event&& deliver) {
+    if (core_ == nullptr || error_) {
+      return;
+    }
+    try {
+      deliver(*core_);
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+    StopIfOver();
+  }
+  // Image1's picture, into the view being drawn.
+  void DrawPicture();
+  // The buttons down now: the window server's own account where it gives one, else the ones
+  // held here and the one the event is of.
+  std::int16_t ButtonsDown(std::int16_t held);
+  // Where the pointer is now, in our coordinates.
+  PixelPoint Pointer();
+  bool Unloaded() const;
+  bool Failed() const { return static_cast<bool>(error_); }
+  void StopIfOver();
+  // Leaves the application's loop.
+  void Stop();
+  // The close signals that came.
+  void TakeSignal();
+  // The window server moved the window.
+  void Moved();
+  void ScreensChanged();
+
+ private:
+  // The primary screen's frame, and the scale the picture is shown at on it.
+  void ReadScreen();
+  void ReadScale();
+  NSRect Frame(const PixelRect& rect) const;
+
+  NSBitmapImageRep* picture_ = nil;
+  PictureScale scale_;
+  AppKitRect screen_;  // the primary screen's frame
+  AppKitRect visible_;  // the part of it the menu bar and the Dock leave free
+  GliderWindow* window_ = nil;
+  GliderView* view_ = nil;
+  BackendCore* core_ = nullptr;  // while Run runs
+  CloseSignals* signals_ = nullptr;
+  std::exception_ptr error_;
+  bool stopping_ = false;
+  id controller_ = nil;  // the run loop's callbacks (event_loop.mm)
+};
+
+}  // namespace glider::cocoa

@@ -1,0 +1,417 @@
+#include "platform/cocoa/cocoa_window.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "platform/asset_record.hpp"
+#include "platform/backend.hpp"
+#include "platform/backend_core.hpp"
+#include "platform/icon_file.hpp"
+#include "platform/policy.hpp"
+#include "platform/runtime_error.hpp"
+
+namespace glider {
+namespace {
+
+NSScreen* PrimaryScreen() {
+  NSArray* screens = [NSScreen screens];
+  if ([screens count] == 0) {
+    throw RuntimeError("the window server has no screen");
+  }
+  return [screens objectAtIndex:0];
+}
+
+// The icon's pixels as an image AppKit shows: non-premultiplied RGBA bytes.
+NSImage* IconImage(const Bitmap& icon) {
+  NSBitmapImageRep* rep = [[NSBitmapImageRep alloc]
+      initWithBitmapDataPlanes:nullptr
+                    pixelsWide:icon.width
+                    pixelsHigh:icon.height
+                 bitsPerSample:8
+               samplesPerPixel:4
+                      hasAlpha:YES
+                      isPlanar:NO
+                colorSpaceName:NSDeviceRGBColorSpace
+                   bytesPerRow:icon.width * 4
+                  bitsPerPixel:32];
+  unsigned char* out = [rep bitmapData];
+  for (const std::uint32_t argb : icon.argb) {
+    *out++ = static_cast<unsigned char>(argb >> 16U);
+    *out++ = static_cast<unsigned char>(argb >> 8U);
+    *out++ = static_cast<unsigned char>(argb);
+    *out++ = static_cast<unsigned char>(argb >> 24U);
+  }
+  NSImage* image = [[NSImage alloc] initWithSize:NSMakeSize(icon.width, icon.height)];
+  [image addRepresentation:rep];
+  [rep release];
+  return [image autorelease];
+}
+
+}  // namespace
+
+// A run-time error ends the program: the message goes to stderr first, where it stays even
+// should no alert be shown, and then to the user in an alert, when there is an application.
+void ReportRunTimeError(const std::string& message) {
+  std::fprintf(stderr, "glider: %s\n", message.c_str());
+  if (NSApp == nil) {
+    return;
+  }
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  NSAlert* alert = [[[NSAlert alloc] init] autorelease];
+  [alert setAlertStyle:NSAlertStyleCritical];
+  [alert setMessageText:@"glider"];
+  [alert setInformativeText:[NSString stringWithUTF8String:message.c_str()]];
+  [alert addButtonWithTitle:@"OK"];
+  [alert runModal];
+  [pool release];
+}
+
+std::unique_ptr<Backend> CreateBackend() {
+  return std::make_unique<BackendCore>(std::make_unique<cocoa::CocoaWindow>());
+}
+
+namespace cocoa {
+
+AppKitRect FromNSRect(NSRect rect) {
+  return {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
+}
+
+// The application first, as an accessory: no Dock icon and no menu bar, the no-task-bar rule.
+// GNUstep has no activation policies.
+CocoaWindow::CocoaWindow() {
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  try {
+    [NSApplication sharedApplication];
+    if (NSApp == nil) {
+      throw RuntimeError("cannot connect to the window server");
+    }
+    if ([NSApp respondsToSelector:@selector(setActivationPolicy:)]) {
+      [NSApp setActivationPolicy:NSApplicationActivationPolicyAccessory];
+    }
+    ReadScreen();
+
+    const std::span<const std::uint8_t> jpeg = RecordData(PictureRecord(), "picture");
+    NSData* data = [NSData dataWithBytesNoCopy:const_cast<std::uint8_t*>(jpeg.data())
+                                        length:jpeg.size()
+                                  freeWhenDone:NO];
+    NSBitmapImageRep* picture = [NSBitmapImageRep imageRepWithData:data];
+    if (picture == nil) {
+      throw RuntimeError("the picture cannot be decoded");
+    }
+    // Its pixels, not its size in points, which follows the resolution the file names.
+    const long width = static_cast<long>([picture pixelsWide]);
+    const long height = static_cast<long>([picture pixelsHigh]);
+    if (const std::string fault = PictureSizeFault(width, height); !fault.empty()) {
+      throw RuntimeError(fault);
+    }
+    picture_ = [picture retain];
+    ReadScale();
+
+    [NSApp setApplicationIconImage:IconImage(ReadIcon(RecordData(IconRecord(), "icon")))];
+
+    const NSRect content = NSMakeRect(0, 0, scale_.window.width, scale_.window.height);
+    window_ = [[GliderWindow alloc] initWithContentRect:content
+                                              styleMask:NSWindowStyleMaskBorderless
+                                                backing:NSBackingStoreBuffered
+                                                  defer:NO];
+    [window_ setTitle:@"Form1"];
+    [window_ setReleasedWhenClosed:NO];
+    [window_ setHasShadow:NO];
+    [window_ setOpaque:YES];
+    [window_ setHidesOnDeactivate:NO];
+    // On every Space, also beside a full-screen window; left alone by Exposé and by the
+    // cycle through windows.
+    const NSUInteger behaviour = NSUInteger{NSWindowCollectionBehaviorCanJoinAllSpaces} |
+                                 NSUInteger{NSWindowCollectionBehaviorStationary} |
+                                 NSUInteger{NSWindowCollectionBehaviorFullScreenAuxiliary} |
+                                 NSUInteger{NSWindowCollectionBehaviorIgnoresCycle};
+    [window_ setCollectionBehavior:behaviour];
+    view_ = [[GliderView alloc] initWithFrame:content];
+    view_->owner_ = this;
+    [window_ setContentView:view_];
+  } catch (...) {
+    [pool release];
+    throw;
+  }
+  [pool release];
+}
+
+CocoaWindow::~CocoaWindow() {
+  Destroy();
+  [picture_ release];
+}
+
+void CocoaWindow::ReadScreen() {
+  NSScreen* primary = PrimaryScreen();
+  screen_ = FromNSRect([primary frame]);
+  visible_ = FromNSRect([primary visibleFrame]);
+}
+
+// The resolution in points is the device's divided by the backing scale.
+void CocoaWindow::ReadScale() {
+  NSScreen* primary = PrimaryScreen();
+  const double backing = [primary backingScaleFactor];
+  const NSSize resolution =
+      [[[primary deviceDescription] objectForKey:NSDeviceResolution] sizeValue];
+  const glider::PixelSize picture{static_cast<int>([picture_ pixelsWide]),
+                                  static_cast<int>([picture_ pixelsHigh])};
+  scale_ = ScalePicture(picture, backing, resolution.width / (backing > 0.0 ? backing : 1.0));
+}
+
+NSRect CocoaWindow::Frame(const PixelRect& rect) const {
+  const AppKitRect frame = ToAppKit(rect, screen_.height);
+  return NSMakeRect(frame.x, frame.y, frame.width, frame.height);
+}
+
+// The primary screen's origin is AppKit's, so it is our (0, 0) too.
+PixelRect CocoaWindow::Screen() {
+  return FromAppKit(screen_, screen_.height);
+}
+
+std::optional<PixelRect> CocoaWindow::WorkArea() {
+  return FromAppKit(visible_, screen_.height);
+}
+
+PixelTwips CocoaWindow::PixelSize() {
+  return {scale_.twipsPerPixel, scale_.twipsPerPixel};
+}
+
+glider::PixelSize CocoaWindow::Picture() {
+  return scale_.window;
+}
+
+WindowHandle CocoaWindow::Handle() {
+  return window_ == nil ? 0 : static_cast<WindowHandle>([window_ windowNumber]);
+}
+
+// Shown without making the application active: it is no application one works in.
+void CocoaWindow::Show(const PixelRect& rect) {
+  [window_ setFrame:Frame(rect) display:YES];
+  [window_ orderFrontRegardless];
+}
+
+void CocoaWindow::Place(const PixelRect& rect) {
+  const NSRect frame = Frame(rect);
+  const bool resized = !NSEqualSizes(frame.size, [window_ frame].size);
+  [window_ setFrame:frame display:resized ? YES : NO];
+}
+
+// The level above ordinary windows, as the named constant: numbers differ between systems.
+bool CocoaWindow::KeepAbove() {
+  [window_ setLevel:NSFloatingWindowLevel];
+  return [window_ level] == NSFloatingWindowLevel;
+}
+
+void CocoaWindow::Destroy() {
+  if (window_ == nil) {
+    return;
+  }
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  view_->owner_ = nullptr;
+  [window_ setDelegate:nil];
+  [window_ orderOut:nil];
+  [window_ close];
+  [window_ release];
+  [view_ release];
+  window_ = nil;
+  view_ = nil;
+  [pool release];
+  Stop();
+}
+
+// One picture pixel on one device pixel: nothing to interpolate.
+void CocoaWindow::DrawPicture() {
+  [[NSGraphicsContext currentContext] setImageInterpolation:NSImageInterpolationNone];
+  [picture_ drawInRect:NSMakeRect(0, 0, scale_.drawnWidth, scale_.drawnHeight)
+              fromRect:NSZeroRect
+             operation:NSCompositingOperationCopy
+              fraction:1.0
+        respectFlipped:YES
+                 hints:nil];
+}
+
+// Bits 0, 1 and 2: the left, right and middle buttons. GNUstep does not tell.
+std::int16_t CocoaWindow::ButtonsDown(std::int16_t held) {
+  if (![NSEvent respondsToSelector:@selector(pressedMouseButtons)]) {
+    return held;
+  }
+  const NSUInteger pressed = [NSEvent pressedMouseButtons];
+  std::int16_t down = 0;
+  if ((pressed & 1U) != 0) {
+    down |= mouse::kLeftButton;
+  }
+  if ((pressed & 2U) != 0) {
+    down |= mouse::kRightButton;
+  }
+  if ((pressed & 4U) != 0) {
+    down |= mouse::kMiddleButton;
+  }
+  return down;
+}
+
+PixelPoint CocoaWindow::Pointer() {
+  const NSPoint at = [NSEvent mouseLocation];
+  return PointFromAppKit({at.x, at.y}, screen_.height);
+}
+
+}  // namespace cocoa
+}  // namespace glider
+
+@implementation GliderWindow
+
+- (BOOL)canBecomeKeyWindow {
+  return YES;
+}
+
+// A borderless window is left where it is put, also past the screen's edge: the glide goes one
+// point beyond each edge before it turns.
+- (NSRect)constrainFrameRect:(NSRect)frameRect toScreen:(NSScreen*)screen {
+  (void)screen;
+  return frameRect;
+}
+
+// A borderless window has no close button, for which AppKit would refuse this; a close asked
+// for from outside still goes to the delegate.
+- (void)performClose:(id)sender {
+  (void)sender;
+  id delegate = [self delegate];
+  if (delegate != nil && [delegate respondsToSelector:@selector(windowShouldClose:)]) {
+    [delegate windowShouldClose:self];
+  }
+}
+
+@end
+
+namespace {
+
+std::int16_t ShiftOf(NSEvent* event) {
+  const NSUInteger flags = [event modifierFlags];
+  std::int16_t shift = 0;
+  if ((flags & NSEventModifierFlagShift) != 0) {
+    shift |= glider::mouse::kShiftMask;
+  }
+  if ((flags & NSEventModifierFlagControl) != 0) {
+    shift |= glider::mouse::kCtrlMask;
+  }
+  if ((flags & NSEventModifierFlagOption) != 0) {
+    shift |= glider::mouse::kAltMask;
+  }
+  return shift;
+}
+
+// AppKit's buttons 0, 1 and 2 as the mouse events name them; 0 for the others.
+std::int16_t ButtonOf(NSEvent* event) {
+  switch ([event buttonNumber]) {
+    case 0:
+      return glider::mouse::kLeftButton;
+    case 1:
+      return glider::mouse::kRightButton;
+    case 2:
+      return glider::mouse::kMiddleButton;
+    default:
+      return 0;
+  }
+}
+
+// The event's time in milliseconds, as the double-click detector counts them: modulo 2^32.
+std::uint32_t MillisecondsOf(NSEvent* event) {
+  const auto ms = static_cast<std::int64_t>([event timestamp] * 1000.0);
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms) & 0xFFFFFFFFU);
+}
+
+}  // namespace
+
+@implementation GliderView
+
+- (BOOL)isFlipped {
+  return YES;
+}
+
+- (BOOL)isOpaque {
+  return YES;
+}
+
+// The first click on the window of an application that is not active already starts a drag.
+- (BOOL)acceptsFirstMouse:(NSEvent*)event {
+  (void)event;
+  return YES;
+}
+
+- (void)drawRect:(NSRect)dirty {
+  (void)dirty;
+  [[NSColor blackColor] set];
+  NSRectFill([self bounds]);
+  if (owner_ != nullptr) {
+    owner_->DrawPicture();
+  }
+}
+
+- (void)press:(NSEvent*)event {
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  const std::int16_t button = ButtonOf(event);
+  if (owner_ != nullptr && button != 0) {
+    const glider::PixelPoint at = owner_->Pointer();
+    const std::int16_t shift = ShiftOf(event);
+    const std::uint32_t time = MillisecondsOf(event);
+    owner_->Deliver([&](glider::BackendCore& core) { core.Press(button, shift, at, time); });
+  }
+  [pool release];
+}
+
+- (void)drag:(NSEvent*)event {
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  if (owner_ != nullptr) {
+    const glider::PixelPoint at = owner_->Pointer();
+    const std::int16_t shift = ShiftOf(event);
+    const std::int16_t button = ButtonOf(event);
+    glider::cocoa::CocoaWindow* owner = owner_;  // GCC cannot capture an instance variable
+    owner->Deliver([&](glider::BackendCore& core) {
+      const auto held = static_cast<std::int16_t>(core.Held() | button);
+      core.Motion(owner->ButtonsDown(held), shift, at);
+    });
+  }
+  [pool release];
+}
+
+- (void)releaseButton:(NSEvent*)event {
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  const std::int16_t button = ButtonOf(event);
+  if (owner_ != nullptr && button != 0) {
+    const glider::PixelPoint at = owner_->Pointer();
+    const std::int16_t shift = ShiftOf(event);
+    owner_->Deliver([&](glider::BackendCore& core) { core.Release(button, shift, at); });
+  }
+  [pool release];
+}
+
+- (void)mouseDown:(NSEvent*)event {
+  [self press:event];
+}
+- (void)rightMouseDown:(NSEvent*)event {
+  [self press:event];
+}
+- (void)otherMouseDown:(NSEvent*)event {
+  [self press:event];
+}
+- (void)mouseDragged:(NSEvent*)event {
+  [self drag:event];
+}
+- (void)rightMouseDragged:(NSEvent*)event {
+  [self drag:event];
+}
+- (void)otherMouseDragged:(NSEvent*)event {
+  [self drag:event];
+}
+- (void)mouseUp:(NSEvent*)event {
+  [self releaseButton:event];
+}
+- (void)rightMouseUp:(NSEvent*)event {
+  [self releaseButton:event];
+}
+- (void)otherMouseUp:(NSEvent*)event {
+  [self releaseButton:event];
+}
+
+@end

@@ -1,0 +1,241 @@
+// The Cocoa run loop: the application's own, with Timer1 an NSTimer, the close signals' pipe
+// watched by a file handle, and the application's and the window's delegate handing what comes
+// to the core. Each callback has a pool of its own, and none lets a C++ exception reach AppKit.
+#include <cmath>
+
+#include "platform/backend_core.hpp"
+#include "platform/close_signals.hpp"
+#include "platform/cocoa/cocoa_window.hpp"
+#include "platform/policy.hpp"
+
+using glider::BackendCore;
+using glider::UnloadMode;
+using glider::cocoa::CocoaWindow;
+
+@interface GliderController : NSObject {
+  CocoaWindow* owner_;
+  glider::CloseSignals* signals_;
+  NSFileHandle* signalPipe_;
+  NSTimer* timer_;
+  id activity_;
+}
+- (id)initWithOwner:(CocoaWindow*)owner signals:(glider::CloseSignals*)signals;
+- (void)finish;
+@end
+
+@implementation GliderController
+
+- (id)initWithOwner:(CocoaWindow*)owner signals:(glider::CloseSignals*)signals {
+  self = [super init];
+  if (self != nil) {
+    owner_ = owner;
+    signals_ = signals;
+  }
+  return self;
+}
+
+// Load, the window shown, then Timer1 and the signals. Timer1 ticks in every mode of the run
+// loop, also while AppKit tracks the mouse or a menu, and exactly: no tolerance, and no App Nap
+// to slow it down while the program is not in front.
+- (void)applicationDidFinishLaunching:(NSNotification*)notification {
+  (void)notification;
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  bool started = false;
+  owner_->Deliver([&](BackendCore& core) { started = core.Start(); });
+  if (started) {
+    NSProcessInfo* process = [NSProcessInfo processInfo];
+    if ([process respondsToSelector:@selector(beginActivityWithOptions:reason:)]) {
+      activity_ = [[process beginActivityWithOptions:NSActivityUserInitiated |
+                                                     NSActivityLatencyCritical
+                                              reason:@"gliding on the screen"] retain];
+    }
+    timer_ = [[NSTimer timerWithTimeInterval:glider::kTimer1IntervalMs / 1000.0
+                                      target:self
+                                    selector:@selector(tick:)
+                                    userInfo:nil
+                                     repeats:YES] retain];
+    if ([timer_ respondsToSelector:@selector(setTolerance:)]) {
+      [timer_ setTolerance:0.0];
+    }
+    NSRunLoop* loop = [NSRunLoop currentRunLoop];
+    NSArray* modes = GliderCommonModes();
+    for (NSUInteger i = 0; i < [modes count]; ++i) {
+      [loop addTimer:timer_ forMode:[modes objectAtIndex:i]];
+    }
+
+    signalPipe_ = [[NSFileHandle alloc] initWithFileDescriptor:signals_->fd() closeOnDealloc:NO];
+    NSNotificationCenter* centre = [NSNotificationCenter defaultCenter];
+    [centre addObserver:self
+               selector:@selector(signalCame:)
+                   name:NSFileHandleDataAvailableNotification
+                 object:signalPipe_];
+    [signalPipe_ waitForDataInBackgroundAndNotifyForModes:GliderCommonModes()];
+    [centre addObserver:self
+               selector:@selector(screensChanged:)
+                   name:NSApplicationDidChangeScreenParametersNotification
+                 object:NSApp];
+  }
+  [pool release];
+}
+
+- (void)tick:(NSTimer*)timer {
+  (void)timer;
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  owner_->Deliver([](BackendCore& core) { core.Tick(); });
+  [pool release];
+}
+
+- (void)signalCame:(NSNotification*)notification {
+  (void)notification;
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  owner_->TakeSignal();
+  if (timer_ != nil) {
+    [signalPipe_ waitForDataInBackgroundAndNotifyForModes:GliderCommonModes()];
+  }
+  [pool release];
+}
+
+- (void)screensChanged:(NSNotification*)notification {
+  (void)notification;
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  owner_->ScreensChanged();
+  [pool release];
+}
+
+// The window's close, from whoever asks for it: the core destroys the window itself when the
+// unload goes through, so AppKit is never to close it.
+- (BOOL)windowShouldClose:(id)sender {
+  (void)sender;
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  owner_->Deliver([](BackendCore& core) { core.Close(UnloadMode::FormControlMenu); });
+  [pool release];
+  return NO;
+}
+
+- (void)windowDidMove:(NSNotification*)notification {
+  (void)notification;
+  owner_->Moved();
+}
+
+// Log-out, shut-down or a quit request: the session is ending. Once Form1 has unloaded, AppKit
+// ends the process (status 0) and the log-out goes on; refused, it would stop the log-out.
+- (NSApplicationTerminateReply)applicationShouldTerminate:(NSApplication*)sender {
+  (void)sender;
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  owner_->Deliver([](BackendCore& core) { core.Close(UnloadMode::AppWindows); });
+  const bool over = owner_->Unloaded() && !owner_->Failed();
+  [pool release];
+  return over ? NSTerminateNow : NSTerminateCancel;
+}
+
+- (void)finish {
+  [timer_ invalidate];
+  [timer_ release];
+  timer_ = nil;
+  [[NSNotificationCenter defaultCenter] removeObserver:self];
+  [signalPipe_ release];
+  signalPipe_ = nil;
+  if (activity_ != nil) {
+    [[NSProcessInfo processInfo] endActivity:activity_];
+    [activity_ release];
+    activity_ = nil;
+  }
+}
+
+@end
+
+namespace glider::cocoa {
+
+void CocoaWindow::Run(BackendCore& core) {
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  CloseSignals signals;
+  signals_ = &signals;
+  core_ = &core;
+  error_ = nullptr;
+  stopping_ = false;
+  // The desktop's double-click time, where the system names one (GNUstep does not).
+  const double interval = [NSEvent doubleClickInterval];
+  if (std::isfinite(interval) && interval > 0.0) {
+    core.SetDoubleClickLimits(static_cast<int>(std::lround(interval * 1000.0)), kDoubleClickPx);
+  }
+  GliderController* controller = [[GliderController alloc] initWithOwner:this signals:&signals];
+  [NSApp setDelegate:controller];
+  [window_ setDelegate:controller];
+  [NSApp run];
+  [window_ setDelegate:nil];
+  [NSApp setDelegate:nil];
+  [controller finish];
+  [controller release];
+  core_ = nullptr;
+  signals_ = nullptr;
+  [pool release];
+  if (error_) {
+    std::rethrow_exception(error_);
+  }
+}
+
+bool CocoaWindow::Unloaded() const {
+  return core_ == nullptr || core_->Unloaded();
+}
+
+void CocoaWindow::StopIfOver() {
+  if (error_ || core_->Unloaded() || window_ == nil) {
+    Stop();
+  }
+}
+
+// The application leaves its loop once it has handled an event: one is posted, since the stop
+// may come from a timer or a file handle rather than an event.
+void CocoaWindow::Stop() {
+  if (core_ == nullptr || stopping_) {
+    return;
+  }
+  stopping_ = true;
+  [NSApp stop:nil];
+  NSEvent* wake = [NSEvent otherEventWithType:NSEventTypeApplicationDefined
+                                     location:NSZeroPoint
+                                modifierFlags:0
+                                    timestamp:0
+                                 windowNumber:0
+                                      context:nil
+                                      subtype:0
+                                        data1:0
+                                        data2:0];
+  [NSApp postEvent:wake atStart:YES];
+}
+
+void CocoaWindow::TakeSignal() {
+  if (signals_ == nullptr) {
+    return;
+  }
+  while (const std::optional<UnloadMode> mode = signals_->Take()) {
+    Deliver([&](BackendCore& core) { core.Close(*mode); });
+  }
+}
+
+// Where the window stands: an answer to a move of ours, or someone else's move.
+void CocoaWindow::Moved() {
+  if (window_ == nil) {
+    return;
+  }
+  const PixelRect frame = FromAppKit(FromNSRect([window_ frame]), screen_.height);
+  Deliver([&](BackendCore& core) { core.Reported({frame.x, frame.y}); });
+}
+
+// Another resolution, another backing scale, a screen added or gone: the primary screen is
+// read anew, and one picture pixel stays on one device pixel.
+void CocoaWindow::ScreensChanged() {
+  ReadScreen();
+  const glider::PixelSize before = scale_.window;
+  ReadScale();
+  Deliver([&](BackendCore& core) {
+    core.SetPixelSize(PixelSize());
+    if (scale_.window.width != before.width || scale_.window.height != before.height) {
+      core.Resize(scale_.window, false);
+    }
+    core.Apply();
+  });
+  [view_ setNeedsDisplay:YES];
+}
+
+}  // namespace glider::cocoa
