@@ -20,9 +20,11 @@ list(APPEND include_cases
 # The GNUstep build in a private X server under openbox, watched and driven from outside as the
 # X11 program is, one test program for the whole suite: GNUstep's daemon, which every test's
 # program shares, is stopped once they are all done (cocoa/with_gnustep.sh). The X11 program's
-# tests that the backend answers the same way, and one of its own for what GNUstep shows of the
-# window. Not run here: what depends on X11's own ways (the window manager's state atoms, its
-# restart, others' grabs, XSETTINGS, a killed server's message) or on a screen that changes.
+# tests that the backend answers the same way, and its own (e2e/cocoa_test.cpp) for what GNUstep
+# shows of the window and for the picture, which the system decodes with other rounding than
+# libjpeg-turbo, so that the X11 program's pixel-exact comparison is left out. Not run here: what
+# depends on X11's own ways (the window manager's state atoms, its restart, others' grabs,
+# XSETTINGS, a killed server's message) or on a screen that changes.
 if(GLIDER_HEAVY_TESTS AND GLIDER_X11)
   add_executable(cocoa_e2e_tests e2e/harness.cpp e2e/glider_test.cpp e2e/cocoa_test.cpp)
   target_link_libraries(cocoa_e2e_tests PRIVATE glider_linux glider_assets X11::X11 X11::Xtst
@@ -30,7 +32,7 @@ if(GLIDER_HEAVY_TESTS AND GLIDER_X11)
   target_compile_definitions(cocoa_e2e_tests PRIVATE GLIDER_BINARY="$<TARGET_FILE:glider_gnustep>")
   add_dependencies(cocoa_e2e_tests glider_gnustep)
   set(cocoa_e2e_filter
-      "Desktop.Cocoa*:Desktop.ShowsThePicture*:Desktop.Glides*:SmallDesktop.Bounces*:TinyDesktop.*:Desktop.DragFollows*:Desktop.Thrown*:Desktop.StillClick*:Desktop.DoubleClick*:Desktop.WindowManagersClose*:Desktop.SignalsEnd*")
+      "Desktop.Cocoa*:Desktop.Glides*:SmallDesktop.Bounces*:TinyDesktop.*:Desktop.DragFollows*:Desktop.Thrown*:Desktop.StillClick*:Desktop.DoubleClick*:Desktop.WindowManagersClose*:Desktop.SignalsEnd*")
   add_test(NAME gnustep_e2e
            COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cocoa/with_gnustep.sh"
                    $<TARGET_FILE:cocoa_e2e_tests> "--gtest_filter=${cocoa_e2e_filter}")

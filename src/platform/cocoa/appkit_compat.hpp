@@ -44,8 +44,25 @@ inline NSArray* GliderCommonModes() {
 @interface NSTimer (GliderMacOS)
 - (void)setTolerance:(NSTimeInterval)tolerance;
 @end
-@interface NSEvent (GliderMacOS)
-+ (NSUInteger)pressedMouseButtons;
-@end
-
 #endif
+
+// Whether the window's frame, as AppKit reports it after a move, is where the window stands.
+// Under a window manager that reparents it, GNUstep at times takes the frame's place within the
+// manager's frame for its place on the screen: a window near the middle of the screen reported
+// at its top-left corner.
+inline bool GliderTellsMovesTruly() {
+#ifdef GNUSTEP
+  return false;
+#else
+  return true;
+#endif
+}
+
+// Whether +[NSEvent pressedMouseButtons] tells the buttons held: GNUstep answers 0 whatever is.
+inline bool GliderTellsPressedButtons() {
+#ifdef GNUSTEP
+  return false;
+#else
+  return true;
+#endif
+}

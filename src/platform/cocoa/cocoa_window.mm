@@ -232,9 +232,9 @@ void CocoaWindow::DrawPicture() {
                  hints:nil];
 }
 
-// Bits 0, 1 and 2: the left, right and middle buttons. GNUstep does not tell.
+// Bits 0, 1 and 2: the left, right and middle buttons.
 std::int16_t CocoaWindow::ButtonsDown(std::int16_t held) {
-  if (![NSEvent respondsToSelector:@selector(pressedMouseButtons)]) {
+  if (!GliderTellsPressedButtons()) {
     return held;
   }
   const NSUInteger pressed = [NSEvent pressedMouseButtons];
@@ -301,18 +301,9 @@ std::int16_t ShiftOf(NSEvent* event) {
   return shift;
 }
 
-// AppKit's buttons 0, 1 and 2 as the mouse events name them; 0 for the others.
-std::int16_t ButtonOf(NSEvent* event) {
-  switch ([event buttonNumber]) {
-    case 0:
-      return glider::mouse::kLeftButton;
-    case 1:
-      return glider::mouse::kRightButton;
-    case 2:
-      return glider::mouse::kMiddleButton;
-    default:
-      return 0;
-  }
+// The other buttons' events: the middle one is AppKit's button 2; the rest count for nothing.
+std::int16_t OtherButtonOf(NSEvent* event) {
+  return [event buttonNumber] == 2 ? glider::mouse::kMiddleButton : 0;
 }
 
 // The event's time in milliseconds, as the double-click detector counts them: modulo 2^32.
@@ -348,9 +339,10 @@ std::uint32_t MillisecondsOf(NSEvent* event) {
   }
 }
 
-- (void)press:(NSEvent*)event {
+// Each event's button is told by the method it comes to, as AppKit names them: GNUstep's
+// buttonNumber counts otherwise.
+- (void)press:(NSEvent*)event button:(std::int16_t)button {
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-  const std::int16_t button = ButtonOf(event);
   if (owner_ != nullptr && button != 0) {
     const glider::PixelPoint at = owner_->Pointer();
     const std::int16_t shift = ShiftOf(event);
@@ -360,12 +352,11 @@ std::uint32_t MillisecondsOf(NSEvent* event) {
   [pool release];
 }
 
-- (void)drag:(NSEvent*)event {
+- (void)drag:(NSEvent*)event button:(std::int16_t)button {
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
   if (owner_ != nullptr) {
     const glider::PixelPoint at = owner_->Pointer();
     const std::int16_t shift = ShiftOf(event);
-    const std::int16_t button = ButtonOf(event);
     glider::cocoa::CocoaWindow* owner = owner_;  // GCC cannot capture an instance variable
     owner->Deliver([&](glider::BackendCore& core) {
       const auto held = static_cast<std::int16_t>(core.Held() | button);
@@ -375,9 +366,8 @@ std::uint32_t MillisecondsOf(NSEvent* event) {
   [pool release];
 }
 
-- (void)releaseButton:(NSEvent*)event {
+- (void)releaseButton:(NSEvent*)event button:(std::int16_t)button {
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-  const std::int16_t button = ButtonOf(event);
   if (owner_ != nullptr && button != 0) {
     const glider::PixelPoint at = owner_->Pointer();
     const std::int16_t shift = ShiftOf(event);
@@ -387,31 +377,31 @@ std::uint32_t MillisecondsOf(NSEvent* event) {
 }
 
 - (void)mouseDown:(NSEvent*)event {
-  [self press:event];
+  [self press:event button:glider::mouse::kLeftButton];
 }
 - (void)rightMouseDown:(NSEvent*)event {
-  [self press:event];
+  [self press:event button:glider::mouse::kRightButton];
 }
 - (void)otherMouseDown:(NSEvent*)event {
-  [self press:event];
+  [self press:event button:OtherButtonOf(event)];
 }
 - (void)mouseDragged:(NSEvent*)event {
-  [self drag:event];
+  [self drag:event button:glider::mouse::kLeftButton];
 }
 - (void)rightMouseDragged:(NSEvent*)event {
-  [self drag:event];
+  [self drag:event button:glider::mouse::kRightButton];
 }
 - (void)otherMouseDragged:(NSEvent*)event {
-  [self drag:event];
+  [self drag:event button:OtherButtonOf(event)];
 }
 - (void)mouseUp:(NSEvent*)event {
-  [self releaseButton:event];
+  [self releaseButton:event button:glider::mouse::kLeftButton];
 }
 - (void)rightMouseUp:(NSEvent*)event {
-  [self releaseButton:event];
+  [self releaseButton:event button:glider::mouse::kRightButton];
 }
 - (void)otherMouseUp:(NSEvent*)event {
-  [self releaseButton:event];
+  [self releaseButton:event button:OtherButtonOf(event)];
 }
 
 @end

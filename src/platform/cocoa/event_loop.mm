@@ -215,7 +215,7 @@ void CocoaWindow::TakeSignal() {
 
 // Where the window stands: an answer to a move of ours, or someone else's move.
 void CocoaWindow::Moved() {
-  if (window_ == nil) {
+  if (window_ == nil || !GliderTellsMovesTruly()) {
     return;
   }
   const PixelRect frame = FromAppKit(FromNSRect([window_ frame]), screen_.height);
