@@ -32,10 +32,15 @@ if(GLIDER_HEAVY_TESTS AND GLIDER_X11)
   target_compile_definitions(cocoa_e2e_tests PRIVATE GLIDER_BINARY="$<TARGET_FILE:glider_gnustep>")
   add_dependencies(cocoa_e2e_tests glider_gnustep)
   set(cocoa_e2e_filter
-      "Desktop.Cocoa*:Desktop.Glides*:SmallDesktop.Bounces*:TinyDesktop.*:Desktop.DragFollows*:Desktop.Thrown*:Desktop.StillClick*:Desktop.DoubleClick*:Desktop.WindowManagersClose*:Desktop.SignalsEnd*")
+      "Desktop.Cocoa*:CocoaNoDisplay.*:Desktop.Glides*:SmallDesktop.Bounces*:TinyDesktop.*:Desktop.DragFollows*:Desktop.Thrown*:Desktop.StillClick*:Desktop.DoubleClick*:Desktop.WindowManagersClose*:Desktop.SignalsEnd*")
   add_test(NAME gnustep_e2e
            COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cocoa/with_gnustep.sh"
                    $<TARGET_FILE:cocoa_e2e_tests> "--gtest_filter=${cocoa_e2e_filter}")
+  set(environment "GLIDER_E2E_WM=openbox;GLIDER_E2E_UNNAMED_PID=1")
+  if(GLIDER_SANITIZE)
+    list(APPEND environment
+         "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/cocoa/lsan.supp:print_suppressions=0")
+  endif()
   set_tests_properties(gnustep_e2e PROPERTIES LABELS "heavy;gnustep" TIMEOUT 900 ENVIRONMENT
-                       "GLIDER_E2E_WM=openbox;GLIDER_E2E_UNNAMED_PID=1")
+                       "${environment}")
 endif()

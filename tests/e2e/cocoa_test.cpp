@@ -99,5 +99,11 @@ TEST_F(Desktop, CocoaShowsThePictureOneToOneAsTheSystemDecodesIt) {
                                 << nearest << " one pixel off";
 }
 
+TEST(CocoaNoDisplay, EndsWithAMessageAndFailure) {
+  Process glider({GLIDER_BINARY}, "");
+  EXPECT_EQ(glider.WaitExit(), 1);
+  EXPECT_EQ(glider.Stderr(), "glider: the application did not start: no window server answered\n");
+}
+
 }  // namespace
 }  // namespace glider::e2e

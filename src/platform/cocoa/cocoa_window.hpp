@@ -13,6 +13,7 @@
 #include "platform/cocoa/appkit_compat.hpp"
 #include "platform/cocoa/screen_points.hpp"
 #include "platform/native_window.hpp"
+#include "platform/runtime_error.hpp"
 
 namespace glider {
 class BackendCore;
@@ -36,6 +37,27 @@ class CocoaWindow;
 namespace glider::cocoa {
 
 AppKitRect FromNSRect(NSRect rect);
+
+// Runs `run` and keeps what it throws rather than let it unwind through AppKit's frames or ours:
+// a C++ exception as it is, an AppKit exception as a RuntimeError with its reason. (GCC's
+// catch (...) would take an Objective-C exception too, which it then cannot rethrow.)
+template <typename Run>
+std::exception_ptr Guarded(Run&& run) {
+  std::exception_ptr error;
+  @try {
+    try {
+      run();
+    } catch (const std::exception&) {
+      error = std::current_exception();
+    }
+  } @catch (NSException* exception) {
+    NSString* reason = [exception reason];
+    const char* text = reason != nil && [reason length] > 0 ? [reason UTF8String] : nullptr;
+    error = std::make_exception_ptr(
+        RuntimeError(text != nullptr ? text : "the window server refused a request"));
+  }
+  return error;
+}
 
 class CocoaWindow final : public NativeWindow {
  public:
@@ -63,11 +85,7 @@ class CocoaWindow final : public NativeWindow {
     if (core_ == nullptr || error_) {
       return;
     }
-    try {
-      deliver(*core_);
-    } catch (...) {
-      error_ = std::current_exception();
-    }
+    error_ = Guarded([&] { deliver(*core_); });
     StopIfOver();
   }
   // Image1's picture, into the view being drawn.
@@ -77,6 +95,8 @@ class CocoaWindow final : public NativeWindow {
   std::int16_t ButtonsDown(std::int16_t held);
   // Where the pointer is now, in our coordinates.
   PixelPoint Pointer();
+  // The application has finished launching.
+  void Launched() { launched_ = true; }
   bool Unloaded() const;
   bool Failed() const { return static_cast<bool>(error_); }
   void StopIfOver();
@@ -93,6 +113,8 @@ class CocoaWindow final : public NativeWindow {
   void ReadScreen();
   void ReadScale();
   NSRect Frame(const PixelRect& rect) const;
+  // The application, the picture and the window, not yet shown.
+  void Make();
 
   NSBitmapImageRep* picture_ = nil;
   PictureScale scale_;
@@ -104,6 +126,7 @@ class CocoaWindow final : public NativeWindow {
   CloseSignals* signals_ = nullptr;
   std::exception_ptr error_;
   bool stopping_ = false;
+  bool launched_ = false;
   id controller_ = nil;  // the run loop's callbacks (event_loop.mm)
 };
 

@@ -15,6 +15,9 @@
 namespace glider {
 namespace {
 
+// Whether the application reached the window server, so that an alert can be shown.
+bool appKitReached = false;
+
 NSScreen* PrimaryScreen() {
   NSArray* screens = [NSScreen screens];
   if ([screens count] == 0) {
@@ -55,16 +58,19 @@ NSImage* IconImage(const Bitmap& icon) {
 // should no alert be shown, and then to the user in an alert, when there is an application.
 void ReportRunTimeError(const std::string& message) {
   std::fprintf(stderr, "glider: %s\n", message.c_str());
-  if (NSApp == nil) {
+  if (!appKitReached) {
     return;
   }
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-  NSAlert* alert = [[[NSAlert alloc] init] autorelease];
-  [alert setAlertStyle:NSAlertStyleCritical];
-  [alert setMessageText:@"glider"];
-  [alert setInformativeText:[NSString stringWithUTF8String:message.c_str()]];
-  [alert addButtonWithTitle:@"OK"];
-  [alert runModal];
+  // An alert that cannot be shown leaves the message on stderr alone.
+  static_cast<void>(cocoa::Guarded([&message] {
+    NSAlert* alert = [[[NSAlert alloc] init] autorelease];
+    [alert setAlertStyle:NSAlertStyleCritical];
+    [alert setMessageText:@"glider"];
+    [alert setInformativeText:[NSString stringWithUTF8String:message.c_str()]];
+    [alert addButtonWithTitle:@"OK"];
+    [alert runModal];
+  }));
   [pool release];
 }
 
@@ -82,11 +88,20 @@ AppKitRect FromNSRect(NSRect rect) {
 // GNUstep has no activation policies.
 CocoaWindow::CocoaWindow() {
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-  try {
+  const std::exception_ptr error = Guarded([this] { Make(); });
+  [pool release];
+  if (error) {
+    std::rethrow_exception(error);
+  }
+}
+
+void CocoaWindow::Make() {
+  {
     [NSApplication sharedApplication];
     if (NSApp == nil) {
       throw RuntimeError("cannot connect to the window server");
     }
+    appKitReached = true;
     if ([NSApp respondsToSelector:@selector(setActivationPolicy:)]) {
       [NSApp setActivationPolicy:NSApplicationActivationPolicyAccessory];
     }
@@ -131,11 +146,8 @@ CocoaWindow::CocoaWindow() {
     view_ = [[GliderView alloc] initWithFrame:content];
     view_->owner_ = this;
     [window_ setContentView:view_];
-  } catch (...) {
-    [pool release];
-    throw;
   }
-  [pool release];
+  appKitReached = true;
 }
 
 CocoaWindow::~CocoaWindow() {

@@ -7,6 +7,7 @@
 #include "platform/close_signals.hpp"
 #include "platform/cocoa/cocoa_window.hpp"
 #include "platform/policy.hpp"
+#include "platform/runtime_error.hpp"
 
 using glider::BackendCore;
 using glider::UnloadMode;
@@ -41,6 +42,7 @@ using glider::cocoa::CocoaWindow;
   (void)notification;
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
   bool started = false;
+  owner_->Launched();
   owner_->Deliver([&](BackendCore& core) { started = core.Start(); });
   if (started) {
     NSProcessInfo* process = [NSProcessInfo processInfo];
@@ -161,7 +163,13 @@ void CocoaWindow::Run(BackendCore& core) {
   GliderController* controller = [[GliderController alloc] initWithOwner:this signals:&signals];
   [NSApp setDelegate:controller];
   [window_ setDelegate:controller];
+  launched_ = false;
   [NSApp run];
+  // GNUstep with no window server to reach leaves its loop at once, without a word.
+  if (!launched_ && !error_) {
+    error_ = std::make_exception_ptr(
+        RuntimeError("the application did not start: no window server answered"));
+  }
   [window_ setDelegate:nil];
   [NSApp setDelegate:nil];
   [controller finish];
