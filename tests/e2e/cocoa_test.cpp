@@ -102,7 +102,7 @@ TEST_F(Desktop, CocoaShowsThePictureOneToOneAsTheSystemDecodesIt) {
 TEST(CocoaNoDisplay, EndsWithAMessageAndFailure) {
   Process glider({GLIDER_BINARY}, "");
   EXPECT_EQ(glider.WaitExit(), 1);
-  EXPECT_EQ(glider.Stderr(), "glider: the application did not start: no window server answered\n");
+  EXPECT_EQ(glider.Stderr(), "glider: cannot connect to the window server\n");
 }
 
 }  // namespace

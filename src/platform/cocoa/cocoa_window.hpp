@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 
 #include "platform/cocoa/appkit_compat.hpp"
@@ -39,25 +40,10 @@ namespace glider::cocoa {
 AppKitRect FromNSRect(NSRect rect);
 
 // Runs `run` and keeps what it throws rather than let it unwind through AppKit's frames or ours:
-// a C++ exception as it is, an AppKit exception as a RuntimeError with its reason. (GCC's
-// catch (...) would take an Objective-C exception too, which it then cannot rethrow.)
-template <typename Run>
-std::exception_ptr Guarded(Run&& run) {
-  std::exception_ptr error;
-  @try {
-    try {
-      run();
-    } catch (const std::exception&) {
-      error = std::current_exception();
-    }
-  } @catch (NSException* exception) {
-    NSString* reason = [exception reason];
-    const char* text = reason != nil && [reason length] > 0 ? [reason UTF8String] : nullptr;
-    error = std::make_exception_ptr(
-        RuntimeError(text != nullptr ? text : "the window server refused a request"));
-  }
-  return error;
-}
+// a C++ exception as it is, an AppKit exception as a RuntimeError. GCC's Objective-C++ cannot
+// take GNUstep's exceptions with @catch (it crashes) and builds this wrongly as a template, so
+// on GNUstep it is catch (...), and it takes a function.
+std::exception_ptr Guarded(const std::function<void()>& run);
 
 class CocoaWindow final : public NativeWindow {
  public:

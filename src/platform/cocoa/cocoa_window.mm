@@ -80,6 +80,34 @@ std::unique_ptr<Backend> CreateBackend() {
 
 namespace cocoa {
 
+std::exception_ptr Guarded(const std::function<void()>& run) {
+  std::exception_ptr error;
+#ifdef GNUSTEP
+  try {
+    run();
+  } catch (...) {
+    // An Objective-C exception is foreign to C++: there is no pointer to it, nor its reason.
+    error = std::current_exception();
+    if (!error) {
+      error = std::make_exception_ptr(RuntimeError("AppKit raised an exception"));
+    }
+  }
+#else
+  @try {
+    try {
+      run();
+    } catch (const std::exception&) {
+      error = std::current_exception();
+    }
+  } @catch (NSException* exception) {
+    NSString* reason = [exception reason];
+    error = std::make_exception_ptr(RuntimeError(
+        reason != nil && [reason length] > 0 ? [reason UTF8String] : "AppKit raised an exception"));
+  }
+#endif
+  return error;
+}
+
 AppKitRect FromNSRect(NSRect rect) {
   return {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
 }
@@ -97,8 +125,7 @@ CocoaWindow::CocoaWindow() {
 
 void CocoaWindow::Make() {
   {
-    [NSApplication sharedApplication];
-    if (NSApp == nil) {
+    if (Guarded([] { [NSApplication sharedApplication]; }) || NSApp == nil) {
       throw RuntimeError("cannot connect to the window server");
     }
     appKitReached = true;
