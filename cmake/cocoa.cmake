@@ -16,12 +16,6 @@ if(NOT GLIDER_COCOA)
   return()
 endif()
 
-# The core every backend runs on, until the shared platform library builds it itself.
-get_target_property(platform_sources glider_platform SOURCES)
-if(NOT platform_sources MATCHES "backend_core\\.cpp")
-  target_sources(glider_platform PRIVATE src/platform/backend_core.cpp)
-endif()
-
 # On Linux, GCC's Objective-C++, the compiler GNUstep's runtime is built for.
 if(NOT APPLE AND NOT CMAKE_OBJCXX_COMPILER)
   set(CMAKE_OBJCXX_COMPILER "${CMAKE_CXX_COMPILER}")
@@ -36,12 +30,12 @@ add_library(glider_cocoa STATIC
   src/platform/cocoa/event_loop.mm
 )
 glider_layer(glider_cocoa platform/cocoa)
-target_link_libraries(glider_cocoa PUBLIC glider_platform glider_assets glider_cocoa_points)
+target_link_libraries(glider_cocoa PUBLIC glider_platform glider_assets glider_posix
+                      glider_cocoa_points)
 
 if(APPLE)
-  # Apple's clang, manual retain and release. The close signals come with the POSIX tier.
+  # Apple's clang, manual retain and release.
   target_compile_options(glider_cocoa PRIVATE -fno-objc-arc)
-  target_sources(glider_cocoa PRIVATE src/platform/close_signals.cpp)
   target_link_libraries(glider_cocoa PUBLIC "-framework AppKit" "-framework Foundation")
 
   # The icon as .icns, written by our own code from the icon's PNGs.
@@ -104,7 +98,7 @@ endforeach()
 target_include_directories(glider_cocoa SYSTEM PRIVATE ${gnustep_includes})
 # CMake knows no standard flags for GCC's Objective-C++: ours, as the C++ sources have them.
 target_compile_options(glider_cocoa PRIVATE ${gnustep_compile} -std=c++20)
-target_link_libraries(glider_cocoa PUBLIC glider_linux ${gnustep_libs})
+target_link_libraries(glider_cocoa PUBLIC ${gnustep_libs})
 
 add_executable(glider_gnustep src/main.cpp)
 target_link_libraries(glider_gnustep PRIVATE glider_command_line glider_window glider_cocoa)

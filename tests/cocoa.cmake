@@ -27,7 +27,7 @@ list(APPEND include_cases
 # XSETTINGS, a killed server's message) or on a screen that changes.
 if(GLIDER_HEAVY_TESTS AND GLIDER_X11)
   add_executable(cocoa_e2e_tests e2e/harness.cpp e2e/glider_test.cpp e2e/cocoa_test.cpp)
-  target_link_libraries(cocoa_e2e_tests PRIVATE glider_linux glider_assets X11::X11 X11::Xtst
+  target_link_libraries(cocoa_e2e_tests PRIVATE glider_posix glider_jpeg glider_assets X11::X11 X11::Xtst
                                                 GTest::gtest_main)
   target_compile_definitions(cocoa_e2e_tests PRIVATE GLIDER_BINARY="$<TARGET_FILE:glider_gnustep>")
   add_dependencies(cocoa_e2e_tests glider_gnustep)

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/backend_core.hpp"
-#include "platform/close_signals.hpp"
+#include "platform/posix/close_signals.hpp"
 #include "platform/cocoa/cocoa_window.hpp"
 #include "platform/policy.hpp"
 #include "platform/runtime_error.hpp"
@@ -239,7 +239,7 @@ void CocoaWindow::ScreensChanged() {
   Deliver([&](BackendCore& core) {
     core.SetPixelSize(PixelSize());
     if (scale_.window.width != before.width || scale_.window.height != before.height) {
-      core.Resize(scale_.window, false);
+      core.Resize(scale_.window);
     }
     core.Apply();
   });
