@@ -21,6 +21,31 @@ if(NOT APPLE AND NOT CMAKE_OBJCXX_COMPILER)
   set(CMAKE_OBJCXX_COMPILER "${CMAKE_CXX_COMPILER}")
 endif()
 enable_language(OBJCXX)
+
+# The icon as .icns, written by our own code from the icon's PNGs at the sizes the system shows
+# it at: glider_icns(OUTPUT).
+if(NOT TARGET icon_png)
+  add_executable(icon_png packaging/icon_png.cpp)
+  target_link_libraries(icon_png PRIVATE glider_platform)
+endif()
+add_executable(make_icns packaging/macos/make_icns.cpp)
+function(glider_icns icns)
+  set(pngs)
+  set(commands)
+  foreach(size 16 32 64 128 256 512)
+    set(png "${CMAKE_CURRENT_BINARY_DIR}/icns/${size}.png")
+    list(APPEND pngs "${png}")
+    list(APPEND commands COMMAND icon_png "${GLIDER_ICON}" ${size} "${png}")
+  endforeach()
+  add_custom_command(
+    OUTPUT "${icns}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/icns"
+    ${commands}
+    COMMAND make_icns "${icns}" ${pngs}
+    DEPENDS icon_png make_icns "${GLIDER_ICON}"
+    VERBATIM)
+endfunction()
+
 set(CMAKE_OBJCXX_STANDARD 20)
 set(CMAKE_OBJCXX_STANDARD_REQUIRED ON)
 set(CMAKE_OBJCXX_EXTENSIONS OFF)
@@ -38,32 +63,12 @@ if(APPLE)
   target_compile_options(glider_cocoa PRIVATE -fno-objc-arc)
   target_link_libraries(glider_cocoa PUBLIC "-framework AppKit" "-framework Foundation")
 
-  # The icon as .icns, written by our own code from the icon's PNGs.
-  if(NOT TARGET icon_png)
-    add_executable(icon_png packaging/icon_png.cpp)
-    target_link_libraries(icon_png PRIVATE glider_platform)
-  endif()
-  add_executable(make_icns packaging/macos/make_icns.cpp)
+  glider_icns("${CMAKE_CURRENT_BINARY_DIR}/glider.icns")
   set(icns "${CMAKE_CURRENT_BINARY_DIR}/glider.icns")
-  set(icns_pngs)
-  set(icns_commands)
-  foreach(size 16 32 64 128 256 512)
-    set(png "${CMAKE_CURRENT_BINARY_DIR}/icns/${size}.png")
-    list(APPEND icns_pngs "${png}")
-    list(APPEND icns_commands COMMAND icon_png "${GLIDER_ICON}" ${size} "${png}")
-  endforeach()
-  add_custom_command(
-    OUTPUT "${icns}"
-    COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/icns"
-    ${icns_commands}
-    COMMAND make_icns "${icns}" ${icns_pngs}
-    DEPENDS icon_png make_icns "${GLIDER_ICON}"
-    VERBATIM)
   set_source_files_properties("${icns}" PROPERTIES MACOSX_PACKAGE_LOCATION Resources)
 
   add_executable(glider MACOSX_BUNDLE src/main.cpp "${icns}")
   target_link_libraries(glider PRIVATE glider_command_line glider_window glider_cocoa)
-  set(MACOSX_BUNDLE_BUNDLE_NAME glider)
   set_target_properties(glider PROPERTIES
     MACOSX_BUNDLE_INFO_PLIST "${CMAKE_CURRENT_SOURCE_DIR}/packaging/macos/Info.plist.in"
     MACOSX_BUNDLE_BUNDLE_NAME glider
@@ -101,4 +106,7 @@ target_compile_options(glider_cocoa PRIVATE ${gnustep_compile} -std=c++20)
 target_link_libraries(glider_cocoa PUBLIC ${gnustep_libs})
 
 add_executable(glider_gnustep src/main.cpp)
+# The bundle's icon file, made here too so that its tests run.
+glider_icns("${CMAKE_CURRENT_BINARY_DIR}/glider.icns")
+add_custom_target(glider_icns ALL DEPENDS "${CMAKE_CURRENT_BINARY_DIR}/glider.icns")
 target_link_libraries(glider_gnustep PRIVATE glider_command_line glider_window glider_cocoa)

@@ -9,6 +9,11 @@ endif()
 if(NOT GLIDER_COCOA OR APPLE)
   return()
 endif()
+# The bundle's icon file, as the GNUstep build makes it too.
+add_test(NAME icns COMMAND /usr/bin/python3 "${CMAKE_CURRENT_SOURCE_DIR}/cocoa/icns_test.py"
+                           "${PROJECT_BINARY_DIR}/glider.icns" "${PROJECT_BINARY_DIR}/icns/32.png")
+set_tests_properties(icns PROPERTIES LABELS unit)
+
 list(APPEND include_cases
   "glider_cocoa platform/cocoa platform/cocoa/screen_points.hpp yes"
   "glider_cocoa platform/cocoa platform/backend_core.hpp yes"

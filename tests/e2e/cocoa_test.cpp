@@ -60,8 +60,8 @@ TEST_F(Desktop, CocoaShowsThePictureOneToOneAsTheSystemDecodesIt) {
   const auto matches = [&] {
     XGrabServer(server.display());
     const Rect w = glider.Geometry();
-    XImage* image = XGetImage(server.display(), server.root(), w.x - 1, w.y - 1,
-                              kPictureWidth + 2, kPictureHeight + 2, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(server.display(), server.root(), w.x - 1, w.y - 1, kPictureWidth + 2,
+                              kPictureHeight + 2, AllPlanes, ZPixmap);
     XUngrabServer(server.display());
     if (image == nullptr) {
       return false;
@@ -95,8 +95,8 @@ TEST_F(Desktop, CocoaShowsThePictureOneToOneAsTheSystemDecodesIt) {
     XDestroyImage(image);
     return at <= 2.0 && at * 1.25 < nearest;
   };
-  EXPECT_TRUE(WaitFor(matches)) << "mean difference " << at << " at the window's place, "
-                                << nearest << " one pixel off";
+  EXPECT_TRUE(WaitFor(matches)) << "mean difference " << at << " at the window's place, " << nearest
+                                << " one pixel off";
 }
 
 TEST(CocoaNoDisplay, EndsWithAMessageAndFailure) {

@@ -104,7 +104,7 @@ class CocoaWindow final : public NativeWindow {
 
   NSBitmapImageRep* picture_ = nil;
   PictureScale scale_;
-  AppKitRect screen_;  // the primary screen's frame
+  AppKitRect screen_;   // the primary screen's frame
   AppKitRect visible_;  // the part of it the menu bar and the Dock leave free
   GliderWindow* window_ = nil;
   GliderView* view_ = nil;

@@ -28,17 +28,16 @@ NSScreen* PrimaryScreen() {
 
 // The icon's pixels as an image AppKit shows: non-premultiplied RGBA bytes.
 NSImage* IconImage(const Bitmap& icon) {
-  NSBitmapImageRep* rep = [[NSBitmapImageRep alloc]
-      initWithBitmapDataPlanes:nullptr
-                    pixelsWide:icon.width
-                    pixelsHigh:icon.height
-                 bitsPerSample:8
-               samplesPerPixel:4
-                      hasAlpha:YES
-                      isPlanar:NO
-                colorSpaceName:NSDeviceRGBColorSpace
-                   bytesPerRow:icon.width * 4
-                  bitsPerPixel:32];
+  NSBitmapImageRep* rep = [[NSBitmapImageRep alloc] initWithBitmapDataPlanes:nullptr
+                                                                  pixelsWide:icon.width
+                                                                  pixelsHigh:icon.height
+                                                               bitsPerSample:8
+                                                             samplesPerPixel:4
+                                                                    hasAlpha:YES
+                                                                    isPlanar:NO
+                                                              colorSpaceName:NSDeviceRGBColorSpace
+                                                                 bytesPerRow:icon.width * 4
+                                                                bitsPerPixel:32];
   unsigned char* out = [rep bitmapData];
   for (const std::uint32_t argb : icon.argb) {
     *out++ = static_cast<unsigned char>(argb >> 16U);

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "platform/backend_core.hpp"
-#include "platform/posix/close_signals.hpp"
 #include "platform/cocoa/cocoa_window.hpp"
 #include "platform/policy.hpp"
+#include "platform/posix/close_signals.hpp"
 #include "platform/runtime_error.hpp"
 
 using glider::BackendCore;
@@ -47,9 +47,9 @@ using glider::cocoa::CocoaWindow;
   if (started) {
     NSProcessInfo* process = [NSProcessInfo processInfo];
     if ([process respondsToSelector:@selector(beginActivityWithOptions:reason:)]) {
-      activity_ = [[process beginActivityWithOptions:NSActivityUserInitiated |
-                                                     NSActivityLatencyCritical
-                                              reason:@"gliding on the screen"] retain];
+      activity_ =
+          [[process beginActivityWithOptions:NSActivityUserInitiated | NSActivityLatencyCritical
+                                      reason:@"gliding on the screen"] retain];
     }
     timer_ = [[NSTimer timerWithTimeInterval:glider::kTimer1IntervalMs / 1000.0
                                       target:self

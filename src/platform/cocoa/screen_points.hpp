@@ -38,8 +38,8 @@ PixelPoint PointFromAppKit(const AppKitPoint& point, double primaryHeight);
 // no whole number of points rounds up, and the view fills the rest). A point is the smallest
 // move the window server takes, so it is the pixel Form1 counts in.
 struct PictureScale {
-  PixelSize window;        // in points
-  double drawnWidth = 0;   // the picture's own extent in points, drawn from the top-left
+  PixelSize window;       // in points
+  double drawnWidth = 0;  // the picture's own extent in points, drawn from the top-left
   double drawnHeight = 0;
   float twipsPerPixel = 0;  // a point's size in twips, on both axes
 };
