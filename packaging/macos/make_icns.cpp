@@ -22,7 +22,7 @@ struct IconType {
 
 // PNG-carrying types since macOS 10.7.
 constexpr IconType kTypes[] = {
-    {16, "icp4"},  {32, "icp5"},  {32, "ic11"},  {64, "icp6"},  {64, "ic12"},  {128, "ic07"},
+    {16, "icp4"},  {32, "icp5"},  {32, "ic11"},  {64, "icp6"},  {64, "ic12"},   {128, "ic07"},
     {256, "ic08"}, {256, "ic13"}, {512, "ic09"}, {512, "ic14"}, {1024, "ic10"},
 };
 
