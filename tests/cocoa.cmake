@@ -1,10 +1,12 @@
 # The Cocoa backend's tests: its coordinates and scale rule on every build; where its GNUstep
 # build is made, the include rule's cases for it and, with the heavy tests, the end-to-end suite.
+# (Not in the Windows build, whose logic the unit tests check under Wine: nothing of it is here.)
+if(CMAKE_CROSSCOMPILING)
+  return()
+endif()
 add_executable(cocoa_unit_tests unit/cocoa_points_test.cpp)
 target_link_libraries(cocoa_unit_tests PRIVATE glider_cocoa_points GTest::gtest_main)
-if(NOT CMAKE_CROSSCOMPILING)
-  gtest_discover_tests(cocoa_unit_tests NO_PRETTY_VALUES PROPERTIES LABELS unit)
-endif()
+gtest_discover_tests(cocoa_unit_tests NO_PRETTY_VALUES PROPERTIES LABELS unit)
 
 if(NOT GLIDER_COCOA OR APPLE)
   return()
