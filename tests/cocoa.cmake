@@ -19,6 +19,7 @@ set_tests_properties(icns PROPERTIES LABELS unit)
 list(APPEND include_cases
   "glider_cocoa platform/cocoa platform/cocoa/screen_points.hpp yes"
   "glider_cocoa platform/cocoa platform/backend_core.hpp yes"
+  "glider_cocoa platform/cocoa platform/posix/close_signals.hpp yes"
   "glider_cocoa platform/cocoa window/form1.hpp no"
   "glider_cocoa platform/cocoa platform/x11/connection.hpp no"
   "glider_cocoa_points platform/cocoa platform/cocoa/cocoa_window.hpp no"
