@@ -30,24 +30,37 @@ list(APPEND include_cases
 # program shares, is stopped once they are all done (cocoa/with_gnustep.sh). The X11 program's
 # tests that the backend answers the same way, and its own (e2e/cocoa_test.cpp) for what GNUstep
 # shows of the window and for the picture, which the system decodes with other rounding than
-# libjpeg-turbo, so that the X11 program's pixel-exact comparison is left out. Not run here: what
-# depends on X11's own ways (the window manager's state atoms, its restart, others' grabs,
-# XSETTINGS, a killed server's message) or on a screen that changes.
+# libjpeg-turbo. Left out, as they test what this build cannot show or does otherwise:
+# - the pixel-exact picture (the system's decoder), the state atoms "above" (GNUstep's floating
+#   level is a utility window, which openbox does not keep above) and with them the stacking and
+#   the window manager's restart;
+# - moves by the window manager or another client (GNUstep's frame after a move is not where the
+#   window stands, so the backend does not follow it there), XSETTINGS, a screen that changes;
+# - the messages of a lost X server (Xlib's own, on GNUstep), and no DISPLAY (its own test);
+# - the storm of clicks, whose memory is measured from the moment the window shows, while
+#   GNUstep is still settling (1.7 MB more a second later; nothing during three storms after).
 if(GLIDER_HEAVY_TESTS AND GLIDER_X11)
-  add_executable(cocoa_e2e_tests e2e/harness.cpp e2e/glider_test.cpp e2e/cocoa_test.cpp)
-  target_link_libraries(cocoa_e2e_tests PRIVATE glider_posix glider_jpeg glider_assets X11::X11 X11::Xtst
-                                                GTest::gtest_main)
-  target_compile_definitions(cocoa_e2e_tests PRIVATE GLIDER_BINARY="$<TARGET_FILE:glider_gnustep>")
+  add_executable(cocoa_e2e_tests e2e/harness.cpp e2e/glider_test.cpp e2e/desktop_test.cpp
+                                 e2e/others_test.cpp e2e/cocoa_test.cpp)
+  target_link_libraries(cocoa_e2e_tests PRIVATE glider_posix glider_jpeg glider_assets X11::X11
+                                                X11::Xtst GTest::gtest_main)
+  target_compile_definitions(cocoa_e2e_tests PRIVATE GLIDER_BINARY="$<TARGET_FILE:glider_gnustep>"
+                                                    GLIDER_SANITIZED=$<BOOL:${GLIDER_SANITIZE}>)
   add_dependencies(cocoa_e2e_tests glider_gnustep)
-  set(cocoa_e2e_filter
-      "Desktop.Cocoa*:CocoaNoDisplay.*:Desktop.Glides*:SmallDesktop.Bounces*:TinyDesktop.*:Desktop.DragFollows*:Desktop.Thrown*:Desktop.StillClick*:Desktop.DoubleClick*:Desktop.WindowManagersClose*:Desktop.SignalsEnd*")
+  set(gnustep_suite
+    Desktop.Cocoa* CocoaNoDisplay.* Desktop.Glides* SmallDesktop.Bounces* TinyDesktop.*
+    PanelDesktop.* Desktop.DragFollows* Desktop.Thrown* Desktop.StillClick*
+    Desktop.DoubleClick* Desktop.WindowManagersClose* Desktop.SignalsEnd* Desktop.SignalMidDrag*
+    Desktop.ASignalEndsItWhileAnotherClientHoldsTheServer Desktop.AReleaseLost*
+    Desktop.StormOfPointerMoves*)
+  list(JOIN gnustep_suite ":" gnustep_filter)
   add_test(NAME gnustep_e2e
            COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cocoa/with_gnustep.sh"
-                   $<TARGET_FILE:cocoa_e2e_tests> "--gtest_filter=${cocoa_e2e_filter}")
+                   $<TARGET_FILE:cocoa_e2e_tests> "--gtest_filter=${gnustep_filter}")
   set(environment "GLIDER_E2E_WM=openbox;GLIDER_E2E_UNNAMED_PID=1")
   if(GLIDER_SANITIZE)
-    list(APPEND environment
-         "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/cocoa/lsan.supp:print_suppressions=0")
+    set(suppressions "${CMAKE_CURRENT_SOURCE_DIR}/cocoa/lsan.supp")
+    list(APPEND environment "LSAN_OPTIONS=suppressions=${suppressions}:print_suppressions=0")
   endif()
   set_tests_properties(gnustep_e2e PROPERTIES LABELS "heavy;gnustep" TIMEOUT 900 ENVIRONMENT
                        "${environment}")
