@@ -1,14 +1,21 @@
-// The real program on a headless sway, natively as a layer surface: how it looks, glides, stays
-// above, follows a drag and closes, at scale 1 and 2, and which backend it picks. Observed from
-// outside with screenshots, driven with a virtual pointer.
+// The real program natively as a layer surface on a headless compositor (sway, phoc or Mir, as
+// $GLIDER_E2E_COMPOSITOR says): how it looks, glides, follows a drag exactly and closes, at scale
+// 1 and 2, what it is sent during a drag, and how it ends while the compositor does not read. On
+// sway, through its IPC: staying above a full-screen window, the output's scale and size changing
+// under it, and which backend it picks. Observed from outside with screenshots, driven with a
+// virtual pointer.
 #include <gtest/gtest.h>
 
 #include <csignal>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,10 +27,12 @@ namespace {
 constexpr int kPictureWidth = 764;
 constexpr int kPictureHeight = 568;
 
-class SwayDesktop : public ::testing::Test {
+class WaylandDesktop : public ::testing::Test {
  public:
-  explicit SwayDesktop(const SwayOptions& options = {})
-      : sway(options), pointer(sway), picture(EmbeddedPicture()) {}
+  explicit WaylandDesktop(const CompositorOptions& options = {})
+      : WaylandDesktop(StartCompositor(options)) {}
+  explicit WaylandDesktop(std::unique_ptr<Compositor> started)
+      : owned(std::move(started)), sway(*owned), pointer(sway), picture(EmbeddedPicture()) {}
 
   // Where the picture is, once it is seen.
   Rect Seen() {
@@ -63,9 +72,17 @@ class SwayDesktop : public ::testing::Test {
   int CentreX() const { return (sway.logicalWidth() - kPictureWidth / sway.options().scale) / 2; }
   int CentreY() const { return (sway.logicalHeight() - kPictureHeight / sway.options().scale) / 2; }
 
-  Sway sway;
+  std::unique_ptr<Compositor> owned;
+  Compositor& sway;  // the compositor, whichever it is
   VirtualPointer pointer;
   Picture picture;
+};
+
+// The tests that need sway's IPC run on sway whatever the suite's compositor.
+class SwayDesktop : public WaylandDesktop {
+ public:
+  explicit SwayDesktop(const CompositorOptions& options = {})
+      : WaylandDesktop(std::make_unique<Sway>(options)) {}
 };
 
 // Ticks of 10 ms since `start`, at most.
@@ -76,13 +93,13 @@ long TicksSince(std::chrono::steady_clock::time_point start) {
          10;
 }
 
-class LargeSwayDesktop : public SwayDesktop {
+class LargeDesktop : public WaylandDesktop {
  public:
   // Seconds of gliding from the centre before the first turn, however slowly the program starts.
-  LargeSwayDesktop() : SwayDesktop({1920, 1200, 1, false}) {}
+  LargeDesktop() : WaylandDesktop({1920, 1200, 1, false}) {}
 };
 
-TEST_F(LargeSwayDesktop, AppearsCentredAtItsSizeNoWindowOfTheDesktopsAndGlidesOnePixelATick) {
+TEST_F(LargeDesktop, AppearsCentredAtItsSizeNoWindowOfTheDesktopsAndGlidesOnePixelATick) {
   const auto start = std::chrono::steady_clock::now();
   WaylandGlider glider(sway);
   const Rect first = Seen();
@@ -120,7 +137,7 @@ TEST_F(SwayDesktop, StaysAboveAFocusedFullScreenWindow) {
   EXPECT_TRUE(terminal.Running());
 }
 
-TEST_F(SwayDesktop, DragFollowsThePointerExactlyAndThrows) {
+TEST_F(WaylandDesktop, DragFollowsThePointerExactlyAndThrows) {
   WaylandGlider glider(sway);
   // The pointer comes to rest on the picture, which glides on under it: a press must take its
   // place from where the pointer is now, not from where it last came over the picture.
@@ -149,8 +166,168 @@ TEST_F(SwayDesktop, DragFollowsThePointerExactlyAndThrows) {
   }));
 }
 
-TEST(SwaySeat, ADragEndsWhenTheSeatLosesItsPointer) {
-  Sway sway;
+// The messages the program was sent while the left button was held, as the client library
+// logs them (WAYLAND_DEBUG=1): what it received between the press and the release.
+long MessagesWhileHeld(const std::string& log) {
+  std::istringstream lines(log);
+  std::string line;
+  const std::regex button(R"(wl_pointer@\d+\.button\(\d+, \d+, 272, (\d)\))");
+  bool held = false;
+  long count = 0;
+  while (std::getline(lines, line)) {
+    std::smatch m;
+    if (std::regex_search(line, m, button)) {
+      held = m[1] == "1";
+      continue;
+    }
+    // Received ones have no arrow: "-> " marks what the program sent.
+    if (held && line.find("] ") != std::string::npos && line.find(" -> ") == std::string::npos &&
+        line.find('@') != std::string::npos) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// Pressed on the picture once it has glided under the still pointer: where the pointer is and
+// where the picture stands held.
+struct Grabbed {
+  int px = 0;
+  int py = 0;
+  Rect held;
+};
+
+std::optional<Grabbed> GrabAtCentre(WaylandDesktop& d) {
+  const Rect shown = d.Seen();
+  Grabbed g{shown.x + kPictureWidth / 2, shown.y + kPictureHeight / 2, {}};
+  d.pointer.MoveTo(g.px, g.py);
+  if (!WaitFor([&] { return std::abs(d.Seen().x - shown.x) >= 4; })) {
+    return std::nullopt;
+  }
+  d.pointer.Button(true);
+  const auto held = d.WaitStill();
+  if (!held) {
+    return std::nullopt;
+  }
+  g.held = *held;
+  return g;
+}
+
+// 1 px steps and 10 px steps, each followed exactly, and a bounded number of messages a step:
+// no motion the program's own moves cause may move it again.
+TEST_F(WaylandDesktop, DragExactInOnePixelAndTenPixelStepsWithFewMessagesAStep) {
+  WaylandGlider glider(sway, {"WAYLAND_DEBUG=1"});
+  const auto g = GrabAtCentre(*this);
+  ASSERT_TRUE(g);
+  const int sx = g->held.x < CentreX() ? 1 : -1;
+  const int sy = g->held.y < CentreY() ? 1 : -1;
+  int dx = 0;
+  int dy = 0;
+  int steps = 0;
+  const auto step = [&](int ddx, int ddy) {
+    dx += ddx;
+    dy += ddy;
+    ++steps;
+    pointer.MoveTo(g->px + dx, g->py + dy);
+    EXPECT_TRUE(WaitSeenAt(g->held.x + dx, g->held.y + dy))
+        << "step " << steps << " (" << dx << ", " << dy << "): seen at " << Seen().x << ", "
+        << Seen().y;
+  };
+  for (int i = 0; i < 12; ++i) {
+    step(sx, i % 2 == 0 ? sy : 0);
+  }
+  for (int i = 0; i < 6; ++i) {
+    step(10 * sx, 7 * sy);
+  }
+  pointer.Button(false);
+  glider.process().Signal(SIGTERM);
+  ASSERT_EQ(glider.process().WaitExit(), 0);
+  const long messages = MessagesWhileHeld(glider.process().Stderr());
+  const double perStep = static_cast<double>(messages) / steps;
+  RecordProperty("messages_per_step", std::to_string(perStep));
+  std::printf("%s: %ld messages during %d drag steps, %.1f a step\n", sway.name().c_str(), messages,
+              steps, perStep);
+  EXPECT_GT(messages, 0);  // the log was read
+  EXPECT_LE(perStep, 20.0);
+}
+
+// The window's corner stays strictly inside the output: a move that would reach an edge or go
+// past it is refused on that axis, and back inside the range the picture is under the pointer
+// again.
+TEST_F(WaylandDesktop, DragStopsStrictlyInsideTheOutput) {
+  WaylandGlider glider(sway);
+  const auto g = GrabAtCentre(*this);
+  ASSERT_TRUE(g);
+  const int gx = g->px - g->held.x;
+  const int gy = g->py - g->held.y;
+  const int maxLeft = sway.logicalWidth() - kPictureWidth;
+  const int maxTop = sway.logicalHeight() - kPictureHeight;
+  struct Row {
+    int left, top;  // where the drag would put the corner
+    int x, y;       // where it is to be seen
+  };
+  const std::vector<Row> rows = {
+      {3, 50, 3, 50},
+      {1, 50, 1, 50},
+      {0, 60, 1, 60},
+      {-20, 70, 1, 70},
+      {maxLeft - 1, maxTop - 1, maxLeft - 1, maxTop - 1},
+      {maxLeft, 100, maxLeft - 1, 100},
+      {200, maxTop, 200, 100},
+      {300, 120, 300, 120},
+  };
+  for (const Row& row : rows) {
+    pointer.MoveTo(row.left + gx, row.top + gy);
+    EXPECT_TRUE(WaitSeenAt(row.x, row.y)) << "dragged to " << row.left << ", " << row.top
+                                          << ": seen at " << Seen().x << ", " << Seen().y;
+  }
+  pointer.Button(false);
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Its writes pile up while the compositor is stopped, until the socket is full: then the
+// program waits on the compositor, with no time limit, and nowhere else.
+bool WaitsOnlyOnTheCompositor(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string fds;
+  std::string count;
+  std::string timeout;
+  in >> number >> fds >> count >> timeout;
+  constexpr long kPoll = 7;
+  constexpr long kPpoll = 271;
+  return (number == kPoll && (timeout == "0xffffffff" || timeout == "0xffffffffffffffff")) ||
+         (number == kPpoll && timeout == "0x0");
+}
+
+TEST_F(WaylandDesktop, ASignalWhileTheCompositorDoesNotReadEndsItAsUsual) {
+  WaylandGlider glider(sway);
+  const auto g = GrabAtCentre(*this);
+  ASSERT_TRUE(g);
+  // Thrown (a still click would stop it): it glides on, a commit a tick.
+  pointer.MoveTo(g->px + 6, g->py + 6);
+  ASSERT_TRUE(WaitFor([&] { return !(Seen() == g->held); }));
+  pointer.Button(false);
+  const Rect thrown = Seen();
+  ASSERT_TRUE(WaitFor([&] { return !(Seen() == thrown); }));
+  sway.Signal(SIGSTOP);
+  ASSERT_TRUE(WaitFor([&] { return WaitsOnlyOnTheCompositor(glider.process().pid()); }, 60s))
+      << "waits in " << ReadText("/proc/" + std::to_string(glider.process().pid()) + "/syscall");
+  glider.process().Signal(SIGTERM);
+  // Ended by its own close, not by the grace period's alarm a second later (status 143).
+  EXPECT_EQ(glider.process().WaitExit(5s), 0) << glider.process().Stderr();
+  sway.Signal(SIGCONT);
+}
+
+TEST(Seat, ADragEndsWhenTheSeatLosesItsPointer) {
+  const std::unique_ptr<Compositor> compositor = StartCompositor();
+  Compositor& sway = *compositor;
   const Picture picture = EmbeddedPicture();
   std::optional<VirtualPointer> pointer(std::in_place, sway);
   WaylandGlider glider(sway);
@@ -181,7 +358,7 @@ TEST(SwaySeat, ADragEndsWhenTheSeatLosesItsPointer) {
   })) << glider.process().Stderr();
 }
 
-TEST_F(SwayDesktop, StillClickStopsItAndDoubleClickEndsIt) {
+TEST_F(WaylandDesktop, StillClickStopsItAndDoubleClickEndsIt) {
   WaylandGlider glider(sway);
   const Rect shown = Seen();
   pointer.MoveTo(shown.x + kPictureWidth / 2, shown.y + kPictureHeight / 2);
@@ -195,7 +372,7 @@ TEST_F(SwayDesktop, StillClickStopsItAndDoubleClickEndsIt) {
   EXPECT_EQ(glider.process().WaitExit(), 0) << glider.process().Stderr();
 }
 
-TEST_F(SwayDesktop, CloseSignalsEndItWithStatusZero) {
+TEST_F(WaylandDesktop, CloseSignalsEndItWithStatusZero) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     WaylandGlider glider(sway);
     Seen();
@@ -204,7 +381,7 @@ TEST_F(SwayDesktop, CloseSignalsEndItWithStatusZero) {
   }
 }
 
-TEST_F(SwayDesktop, CompositorGoneIsARunTimeError) {
+TEST_F(WaylandDesktop, CompositorGoneIsARunTimeError) {
   WaylandGlider glider(sway);
   Seen();
   sway.Kill(SIGKILL);
@@ -241,13 +418,39 @@ TEST_F(SwayDesktop, FollowsItsOutputsScaleAndSize) {
       20s));
 }
 
-class SmallSwayDesktop : public SwayDesktop {
+// The program learns the first output's scale (1) before the compositor puts the surface on
+// the focused one (2): there it is centred with the size it has at that scale, inside the
+// output, and never shown stretched.
+TEST(SwayOutputs, ShownOnAnOutputOfAnotherScaleItIsCentredWithItsSizeThere) {
+  Sway sway({1280, 800, 1, false, 2});
+  const Picture picture = EmbeddedPicture();
+  ASSERT_TRUE(sway.Command("focus output HEADLESS-2"));
+  const auto start = std::chrono::steady_clock::now();
+  WaylandGlider glider(sway);
+  std::optional<Rect> device;
+  ASSERT_TRUE(WaitFor([&] {
+    device = FindPicture(Screenshot(sway, "HEADLESS-2"), picture);
+    return device.has_value();
+  })) << glider.process().Stderr();
+  // 640 x 400 logical pixels; the picture covers 382 x 284 of them.
+  const int centreX = (640 - kPictureWidth / 2) / 2;
+  const int centreY = (400 - kPictureHeight / 2) / 2;
+  EXPECT_EQ(device->x % 2, 0);
+  EXPECT_EQ(device->y % 2, 0);
+  const int dx = std::abs(device->x / 2 - centreX);
+  EXPECT_EQ(dx, std::abs(device->y / 2 - centreY)) << device->x << ", " << device->y;
+  EXPECT_LE(dx, TicksSince(start) + 1);
+  EXPECT_GE(device->x, 0);
+  EXPECT_GE(device->y, 0);
+}
+
+class SmallDesktop : public WaylandDesktop {
  public:
   // A band of 36 x 32 pixels: the window reaches every edge within a second.
-  SmallSwayDesktop() : SwayDesktop({kPictureWidth + 36, kPictureHeight + 32, 1, false}) {}
+  SmallDesktop() : WaylandDesktop({kPictureWidth + 36, kPictureHeight + 32, 1, false}) {}
 };
 
-TEST_F(SmallSwayDesktop, BouncesInsideTheBand) {
+TEST_F(SmallDesktop, BouncesInsideTheBand) {
   WaylandGlider glider(sway);
   std::vector<Rect> seen;
   const auto extremes = [&] {
@@ -281,12 +484,12 @@ TEST_F(SmallSwayDesktop, BouncesInsideTheBand) {
                               std::to_string(e[2]) + ".." + std::to_string(e[3]));
 }
 
-class HiDpiSwayDesktop : public SwayDesktop {
+class HiDpiDesktop : public WaylandDesktop {
  public:
-  HiDpiSwayDesktop() : SwayDesktop({2560, 1600, 2, false}) {}
+  HiDpiDesktop() : WaylandDesktop({2560, 1600, 2, false}) {}
 };
 
-TEST_F(HiDpiSwayDesktop, OnePicturePixelOnOneDevicePixelAndOneLogicalPixelATick) {
+TEST_F(HiDpiDesktop, OnePicturePixelOnOneDevicePixelAndOneLogicalPixelATick) {
   const auto start = std::chrono::steady_clock::now();
   WaylandGlider glider(sway);
   std::optional<Rect> device;

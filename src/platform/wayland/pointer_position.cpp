@@ -1,14 +1,42 @@
 #include "platform/wayland/pointer_position.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace glider::wayland {
+namespace {
+
+// The compositor keeps its pointer inside the last fixed-point step of the output.
+constexpr double kLastStep = 1.0 / 256;
+
+}  // namespace
+
+void PointerPosition::Committed(PixelPoint place) {
+  committed_ = {static_cast<double>(place.x), static_cast<double>(place.y)};
+}
 
 void PointerPosition::Applied(PixelPoint place) {
   applied_ = {static_cast<double>(place.x), static_cast<double>(place.y)};
 }
 
+bool PointerPosition::Trusted() const {
+  return applied_.x == pressedAt_.x && applied_.y == pressedAt_.y && committed_.x == applied_.x &&
+         committed_.y == applied_.y;
+}
+
+void PointerPosition::Keep(Point& point) const {
+  if (bounds_.width > 0 && bounds_.height > 0) {
+    point.x = std::clamp(point.x, 0.0, bounds_.width - kLastStep);
+    point.y = std::clamp(point.y, 0.0, bounds_.height - kLastStep);
+  }
+}
+
 void PointerPosition::Local(double x, double y) {
+  if (FollowsRelative()) {
+    local_ = {x, y};
+    haveLocal_ = true;
+    return;
+  }
   const Point current{applied_.x + x, applied_.y + y};
   if (!held_) {
     position_ = current;
@@ -31,6 +59,7 @@ void PointerPosition::Local(double x, double y) {
   }
   relative_ = {};
   haveRelative_ = false;
+  moved_ = true;
 }
 
 void PointerPosition::Relative(double dx, double dy) {
@@ -39,9 +68,24 @@ void PointerPosition::Relative(double dx, double dy) {
   haveRelative_ = true;
 }
 
-void PointerPosition::Frame() {
+bool PointerPosition::Frame() {
+  if (FollowsRelative()) {
+    const PixelPoint before = Position();
+    if (haveLocal_ && Trusted()) {
+      position_ = {applied_.x + local_.x, applied_.y + local_.y};
+    } else if (haveRelative_) {
+      position_.x += relative_.x;
+      position_.y += relative_.y;
+      Keep(position_);
+    }
+    moved_ = Position() != before;  // a part of a pixel is no move yet
+  }
+  const bool moved = moved_;
   relative_ = {};
   haveRelative_ = false;
+  haveLocal_ = false;
+  moved_ = false;
+  return moved;
 }
 
 void PointerPosition::Grab(bool held) {
