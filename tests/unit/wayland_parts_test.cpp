@@ -11,7 +11,7 @@
 
 #include "platform/backend_choice.hpp"
 #include "platform/double_click.hpp"
-#include "platform/wayland/output_area.hpp"
+#include "platform/wayland/output_size.hpp"
 #include "platform/wayland/pointer_cursor.hpp"
 #include "platform/wayland/pointer_position.hpp"
 #include "platform/wayland/touch_point.hpp"
@@ -396,6 +396,18 @@ TEST(PointerDrag, TheGrabbedPointStaysUnderThePointerOnEveryCompositorWithOneMov
         EXPECT_EQ(rig.moves - before, 1) << "step " << step;  // no feedback
       }
     }
+  }
+}
+
+TEST(PointerDrag, WhatTheCompositorMeasuresFromIsFoundForTheTouchScreen) {
+  for (const Behaviour& compositor : kCompositors) {
+    SCOPED_TRACE(compositor.name);
+    DragRig rig(compositor);
+    rig.Press();
+    for (int step = 0; step < 3; ++step) {
+      rig.Move(5, 4);
+    }
+    EXPECT_EQ(rig.tracker.MeasuresFromPress(), compositor.fromPress);
   }
 }
 

@@ -42,24 +42,31 @@ void PointerPosition::Local(double x, double y) {
     position_ = current;
   } else {
     const Point fromPress{pressedAt_.x + x, pressedAt_.y + y};
+    local_ = {x, y};
     if (haveRelative_) {
-      const Point expected{position_.x + relative_.x, position_.y + relative_.y};
-      const auto off = [&](const Point& p) {
-        return std::abs(p.x - expected.x) + std::abs(p.y - expected.y);
-      };
-      const double offPress = off(fromPress);
-      const double offCurrent = off(current);
-      if (offPress < offCurrent) {
-        fromPress_ = true;
-      } else if (offCurrent < offPress) {
-        fromPress_ = false;
-      }
+      Judge({position_.x + relative_.x, position_.y + relative_.y});
     }
     position_ = fromPress_ ? fromPress : current;
   }
   relative_ = {};
   haveRelative_ = false;
   moved_ = true;
+}
+
+// Which reading of the frame's report lands where the relative motion says the pointer went.
+void PointerPosition::Judge(const Point& expected) {
+  const Point fromPress{pressedAt_.x + local_.x, pressedAt_.y + local_.y};
+  const Point current{applied_.x + local_.x, applied_.y + local_.y};
+  const auto off = [&](const Point& p) {
+    return std::abs(p.x - expected.x) + std::abs(p.y - expected.y);
+  };
+  const double offPress = off(fromPress);
+  const double offCurrent = off(current);
+  if (offPress < offCurrent) {
+    fromPress_ = true;
+  } else if (offCurrent < offPress) {
+    fromPress_ = false;
+  }
 }
 
 void PointerPosition::Relative(double dx, double dy) {
@@ -71,6 +78,9 @@ void PointerPosition::Relative(double dx, double dy) {
 bool PointerPosition::Frame() {
   if (FollowsRelative()) {
     const PixelPoint before = Position();
+    if (haveLocal_ && haveRelative_) {
+      Judge({position_.x + relative_.x, position_.y + relative_.y});
+    }
     if (haveLocal_ && Trusted()) {
       position_ = {applied_.x + local_.x, applied_.y + local_.y};
     } else if (haveRelative_) {

@@ -24,7 +24,7 @@
 // It decides nothing about the drag; it only says where the pointer is.
 #pragma once
 
-#include "platform/own_moves.hpp"
+#include "platform/pixels.hpp"
 
 namespace glider::wayland {
 
@@ -51,7 +51,8 @@ class PointerPosition {
 
   // In whole logical pixels, rounded down.
   PixelPoint Position() const;
-  // Whether the compositor was found to measure grabbed reports against the place at the press.
+  // Whether the compositor was found to measure grabbed reports against the place at the press
+  // (where a report and relative motion came together; the touch screen goes by it).
   bool MeasuresFromPress() const { return fromPress_; }
 
  private:
@@ -61,6 +62,7 @@ class PointerPosition {
   };
   bool FollowsRelative() const { return followRelative_ && held_; }
   bool Trusted() const;
+  void Judge(const Point& expected);
   void Keep(Point& point) const;
 
   Point applied_;
