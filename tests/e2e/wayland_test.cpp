@@ -266,11 +266,15 @@ TEST_F(WaylandDesktop, DragStopsStrictlyInsideTheOutput) {
     int left, top;  // where the drag would put the corner
     int x, y;       // where it is to be seen
   };
+  // Each step stays within the picture's half from where it stands: phoc ends a grab whose
+  // pointer leaves the surface (with no release, as a lost one).
   const std::vector<Row> rows = {
       {3, 50, 3, 50},
       {1, 50, 1, 50},
       {0, 60, 1, 60},
       {-20, 70, 1, 70},
+      {100, 100, 100, 100},
+      {300, 150, 300, 150},
       {maxLeft - 1, maxTop - 1, maxLeft - 1, maxTop - 1},
       {maxLeft, 100, maxLeft - 1, 100},
       {200, maxTop, 200, 100},
@@ -326,6 +330,10 @@ TEST_F(WaylandDesktop, ASignalWhileTheCompositorDoesNotReadEndsItAsUsual) {
 }
 
 TEST(Seat, ADragEndsWhenTheSeatLosesItsPointer) {
+  if (CompositorUnderTest() == "mir") {
+    // Its seat has a pointer of its own (the X11 window's), with or without the tests' one.
+    GTEST_SKIP() << "Mir's seat never loses its pointer here";
+  }
   const std::unique_ptr<Compositor> compositor = StartCompositor();
   Compositor& sway = *compositor;
   const Picture picture = EmbeddedPicture();

@@ -296,8 +296,15 @@ struct DragRig {
     tracker.Bounds(output);
     tracker.Committed(surface);
     tracker.Applied(surface);
-    tracker.Local(pointer.x - surface.x, pointer.y - surface.y);  // the enter
+    tracker.Enter(pointer.x - surface.x, pointer.y - surface.y);
     tracker.Frame();
+  }
+
+  // The window glides under the still pointer, a commit a tick.
+  void Glide(int ticks) {
+    for (int tick = 0; tick < ticks; ++tick) {
+      Commit({surface.x + 1, surface.y + 1});
+    }
   }
 
   PixelPoint Pointer() const {
@@ -383,6 +390,9 @@ TEST(PointerDrag, TheGrabbedPointStaysUnderThePointerOnEveryCompositorWithOneMov
     for (const Steps& drag : drags) {
       SCOPED_TRACE(std::string(compositor.name) + ", " + drag.name);
       DragRig rig(compositor);
+      ASSERT_EQ(rig.tracker.Position(), rig.Pointer());
+      rig.Move(3, 2);
+      rig.Glide(6);  // the press takes the place of the pointer, not of the reports since
       ASSERT_EQ(rig.tracker.Position(), rig.Pointer());
       rig.Press();
       const PixelPoint grabbed = rig.grabbed;

@@ -153,7 +153,7 @@ void WaylandNative::OnEnter(SeatInput& input, std::uint32_t serial, wl_surface* 
   if (cursor_) {
     cursor_->Enter(input.pointer, serial);
   }
-  input.position.Local(x, y);
+  input.position.Enter(x, y);
   if (!input.frames) {
     OnFrame(input);
   }

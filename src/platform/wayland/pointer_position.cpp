@@ -20,8 +20,19 @@ void PointerPosition::Applied(PixelPoint place) {
 }
 
 bool PointerPosition::Trusted() const {
-  return applied_.x == pressedAt_.x && applied_.y == pressedAt_.y && committed_.x == applied_.x &&
-         committed_.y == applied_.y;
+  const bool settled = committed_.x == applied_.x && committed_.y == applied_.y;
+  return settled && (!held_ || (applied_.x == pressedAt_.x && applied_.y == pressedAt_.y));
+}
+
+void PointerPosition::Enter(double x, double y) {
+  if (!followRelative_) {
+    Local(x, y);
+    return;
+  }
+  // Where it comes in is all there is to go by.
+  position_ = {applied_.x + x, applied_.y + y};
+  haveLocal_ = false;
+  moved_ = true;
 }
 
 void PointerPosition::Keep(Point& point) const {
@@ -32,7 +43,7 @@ void PointerPosition::Keep(Point& point) const {
 }
 
 void PointerPosition::Local(double x, double y) {
-  if (FollowsRelative()) {
+  if (followRelative_) {
     local_ = {x, y};
     haveLocal_ = true;
     return;
@@ -76,9 +87,9 @@ void PointerPosition::Relative(double dx, double dy) {
 }
 
 bool PointerPosition::Frame() {
-  if (FollowsRelative()) {
+  if (followRelative_) {
     const PixelPoint before = Position();
-    if (haveLocal_ && haveRelative_) {
+    if (held_ && haveLocal_ && haveRelative_) {
       Judge({position_.x + relative_.x, position_.y + relative_.y});
     }
     if (haveLocal_ && Trusted()) {
@@ -88,7 +99,7 @@ bool PointerPosition::Frame() {
       position_.y += relative_.y;
       Keep(position_);
     }
-    moved_ = Position() != before;  // a part of a pixel is no move yet
+    moved_ = moved_ || Position() != before;  // a part of a pixel is no move yet
   }
   const bool moved = moved_;
   relative_ = {};

@@ -12,14 +12,15 @@
 // where the compositor sends it, tells which one the compositor uses, and the last verdict
 // stands for the reports that bring no relative motion. With no verdict yet, the current place.
 //
-// Where the compositor offers relative-pointer, a held drag follows the pointer's own motion
-// instead: the relative deltas of each wl_pointer.frame, summed, move the pointer's place, kept
-// within the output as the compositor keeps the real pointer. A surface-local report cannot be
-// read right then, since the compositors differ in what they measure it from and some send one
-// whenever the surface moves under a still pointer (phoc, after every commit that moves it); one
-// that comes with no relative delta moves nothing. A report is trusted, and sets the place anew,
-// only while the surface stands where it stood at the press with no commit of ours outstanding:
-// every reading agrees then.
+// Where the compositor offers relative-pointer, the pointer's own motion counts instead: the
+// relative deltas of each wl_pointer.frame, summed, move the pointer's place, kept within the
+// output as the compositor keeps the real pointer. A surface-local report cannot be read while a
+// commit of ours is outstanding, since the compositors differ in what they measure it from and
+// some send one whenever the surface moves under a still pointer (phoc, after every commit that
+// moves it, measured from the place just committed); one that comes with no relative delta moves
+// nothing. A report is trusted, and sets the place anew, when no commit of ours is outstanding
+// and, while a button is held, the surface stands where it stood at the press: every reading
+// agrees then. An enter sets it always.
 //
 // It decides nothing about the drag; it only says where the pointer is.
 #pragma once
@@ -38,7 +39,9 @@ class PointerPosition {
   void Committed(PixelPoint place);
   // The compositor has applied the surface at `place`, in output coordinates.
   void Applied(PixelPoint place);
-  // An enter or motion report, surface-local.
+  // An enter report, surface-local.
+  void Enter(double x, double y);
+  // A motion report, surface-local.
   void Local(double x, double y);
   // A relative motion report: how far the pointer moved, accelerated as it moves on the screen.
   void Relative(double dx, double dy);
@@ -60,7 +63,6 @@ class PointerPosition {
     double x = 0;
     double y = 0;
   };
-  bool FollowsRelative() const { return followRelative_ && held_; }
   bool Trusted() const;
   void Judge(const Point& expected);
   void Keep(Point& point) const;
