@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -167,11 +168,13 @@ TEST_F(WaylandDesktop, DragFollowsThePointerExactlyAndThrows) {
 }
 
 // The messages the program was sent while the left button was held, as the client library
-// logs them (WAYLAND_DEBUG=1): what it received between the press and the release.
-long MessagesWhileHeld(const std::string& log) {
+// logs them (WAYLAND_DEBUG=1): what it received between the press and the release, and how many
+// of each kind (interface.event).
+long MessagesWhileHeld(const std::string& log, std::map<std::string, long>* kinds = nullptr) {
   std::istringstream lines(log);
   std::string line;
   const std::regex button(R"(wl_pointer@\d+\.button\(\d+, \d+, 272, (\d)\))");
+  const std::regex kind(R"(\] +([a-z0-9_]+)@\d+\.([a-z0-9_]+)\()");
   bool held = false;
   long count = 0;
   while (std::getline(lines, line)) {
@@ -184,6 +187,10 @@ long MessagesWhileHeld(const std::string& log) {
     if (held && line.find("] ") != std::string::npos && line.find(" -> ") == std::string::npos &&
         line.find('@') != std::string::npos) {
       ++count;
+      std::smatch k;
+      if (kinds != nullptr && std::regex_search(line, k, kind)) {
+        ++(*kinds)[k[1].str() + "." + k[2].str()];
+      }
     }
   }
   return count;
@@ -242,11 +249,17 @@ TEST_F(WaylandDesktop, DragExactInOnePixelAndTenPixelStepsWithFewMessagesAStep) 
   pointer.Button(false);
   glider.process().Signal(SIGTERM);
   ASSERT_EQ(glider.process().WaitExit(), 0);
-  const long messages = MessagesWhileHeld(glider.process().Stderr());
+  std::map<std::string, long> kinds;
+  const long messages = MessagesWhileHeld(glider.process().Stderr(), &kinds);
   const double perStep = static_cast<double>(messages) / steps;
+  std::string each;
+  for (const auto& [name, count] : kinds) {
+    each += " " + name + " " + std::to_string(count);
+  }
   RecordProperty("messages_per_step", std::to_string(perStep));
-  std::printf("%s: %ld messages during %d drag steps, %.1f a step\n", sway.name().c_str(), messages,
-              steps, perStep);
+  RecordProperty("messages", each);
+  std::printf("%s: %ld messages during %d drag steps, %.1f a step:%s\n", sway.name().c_str(),
+              messages, steps, perStep, each.c_str());
   EXPECT_GT(messages, 0);  // the log was read
   EXPECT_LE(perStep, 20.0);
 }
@@ -424,6 +437,57 @@ TEST_F(SwayDesktop, FollowsItsOutputsScaleAndSize) {
         return r && (r->x > 1280 - kPictureWidth + 1 || r->y > 800 - kPictureHeight + 1);
       },
       20s));
+}
+
+// The box of the pixels that are not the desktop's background (the colour of most corners).
+std::optional<Rect> ShownBox(const Shot& shot) {
+  const std::uint32_t corners[] = {shot.at(0, 0), shot.at(shot.width - 1, 0),
+                                   shot.at(0, shot.height - 1),
+                                   shot.at(shot.width - 1, shot.height - 1)};
+  std::uint32_t background = corners[0];
+  for (const std::uint32_t c : corners) {
+    if (std::count(std::begin(corners), std::end(corners), c) >= 2) {
+      background = c;
+    }
+  }
+  int minX = shot.width;
+  int minY = shot.height;
+  int maxX = -1;
+  int maxY = -1;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      if (shot.at(x, y) != background) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+    }
+  }
+  if (maxX < 0) {
+    return std::nullopt;
+  }
+  return Rect{minX, minY, maxX - minX + 1, maxY - minY + 1};
+}
+
+// At 1.5 sway reports the integer scale 2 and offers viewporter only: the scale follows from the
+// mode and the logical size, and the picture covers its own size in device pixels (at the
+// integer scale, three quarters of it). sway resamples it a little on the way, so the pixels
+// themselves are not compared.
+TEST_F(SwayDesktop, AtAFractionalScaleThePictureCoversItsOwnSizeInDevicePixels) {
+  WaylandGlider glider(sway);
+  Seen();
+  ASSERT_TRUE(sway.Command("output HEADLESS-1 scale 1.5"));
+  std::optional<Rect> box;
+  EXPECT_TRUE(WaitFor([&] {
+    const Shot shot = Screenshot(sway);
+    box = ShownBox(shot);
+    return shot.width == 1280 && box && std::abs(box->width - kPictureWidth) <= 1;
+  })) << (box ? std::to_string(box->width) : "nothing")
+      << " pixels wide";
+  // Back at 1, one to one as before.
+  ASSERT_TRUE(sway.Command("output HEADLESS-1 scale 1"));
+  EXPECT_TRUE(WaitFor([&] { return PictureOnScreen(sway, picture).has_value(); }));
 }
 
 // The program learns the first output's scale (1) before the compositor puts the surface on
