@@ -308,6 +308,49 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
+// On every enter the pointer takes the cursor theme's arrow: a surface of the program's own, set
+// with the enter's serial (the request as the client library logs it).
+TEST_F(WaylandDesktop, ThePointerTakesTheArrowOnEveryEnter) {
+  WaylandGlider glider(sway, {"WAYLAND_DEBUG=1"});
+  const Rect shown = Seen();
+  const std::regex enter(R"(wl_pointer@\d+\.enter\((\d+), wl_surface@)");
+  const std::regex setCursor(R"(-> wl_pointer@\d+\.set_cursor\((\d+), wl_surface@\d+, \d+, \d+\))");
+  const auto count = [](const std::string& text, const std::regex& re,
+                        std::vector<std::string>* serials) {
+    long n = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
+         ++it) {
+      ++n;
+      if (serials != nullptr) {
+        serials->push_back((*it)[1].str());
+      }
+    }
+    return n;
+  };
+  const std::regex leave(R"(wl_pointer@\d+\.leave\()");
+  for (int visit = 1; visit <= 2; ++visit) {
+    const Rect now = visit == 1 ? shown : Seen();
+    pointer.MoveTo(now.x + kPictureWidth / 2, now.y + kPictureHeight / 2);
+    ASSERT_TRUE(WaitFor([&] {
+      return count(glider.process().Stderr(), setCursor, nullptr) >= visit;
+    })) << "visit "
+        << visit;
+    // Off the picture, to the corner farthest from it.
+    const bool right = now.x + kPictureWidth / 2 < sway.logicalWidth() / 2;
+    const bool down = now.y + kPictureHeight / 2 < sway.logicalHeight() / 2;
+    pointer.MoveTo(right ? sway.logicalWidth() - 1 : 0, down ? sway.logicalHeight() - 1 : 0);
+    ASSERT_TRUE(WaitFor([&] { return count(glider.process().Stderr(), leave, nullptr) >= visit; }))
+        << "visit " << visit;
+  }
+  glider.process().Signal(SIGTERM);
+  ASSERT_EQ(glider.process().WaitExit(), 0);
+  std::vector<std::string> enters;
+  std::vector<std::string> cursors;
+  count(glider.process().Stderr(), enter, &enters);
+  count(glider.process().Stderr(), setCursor, &cursors);
+  EXPECT_EQ(cursors, enters);
+}
+
 // Its writes pile up while the compositor is stopped, until the socket is full: then the
 // program waits on the compositor, with no time limit, and nowhere else.
 bool WaitsOnlyOnTheCompositor(pid_t pid) {
