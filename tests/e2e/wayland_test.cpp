@@ -457,8 +457,41 @@ TEST_F(WaylandDesktop, CompositorGoneIsARunTimeError) {
       << glider.process().Stderr();
 }
 
+// The requests the program sent that destroyed a buffer while it was still the one attached to
+// the window's surface, as the client library logs them (WAYLAND_DEBUG=1); and how many buffers
+// it attached there.
+struct BufferUse {
+  int attached = 0;
+  std::vector<std::string> destroyedWhileAttached;
+};
+BufferUse WindowBuffers(const std::string& log) {
+  const std::regex layer(
+      R"(-> zwlr_layer_shell_v1@\d+\.get_layer_surface\(new id [^,]+, (wl_surface@\d+))");
+  const std::regex attach(R"(-> (wl_surface@\d+)\.attach\((wl_buffer@\d+|nil))");
+  const std::regex destroy(R"(-> (wl_buffer@\d+)\.destroy\(\))");
+  std::istringstream lines(log);
+  std::string line;
+  std::string surface;
+  std::string current;
+  BufferUse use;
+  while (std::getline(lines, line)) {
+    std::smatch m;
+    if (std::regex_search(line, m, layer)) {
+      surface = m[1];
+    } else if (std::regex_search(line, m, attach) && m[1] == surface) {
+      current = m[2];
+      ++use.attached;
+    } else if (std::regex_search(line, m, destroy) && m[1] == current) {
+      use.destroyedWhileAttached.push_back(line);
+    } else if (line.find("-> " + surface + ".destroy()") != std::string::npos) {
+      current.clear();  // the surface is gone, and its buffer with it
+    }
+  }
+  return use;
+}
+
 TEST_F(SwayDesktop, FollowsItsOutputsScaleAndSize) {
-  WaylandGlider glider(sway);
+  WaylandGlider glider(sway, {"WAYLAND_DEBUG=1"});
   Seen();
   // At another scale the picture is attached anew, one picture pixel on one device pixel still
   // (a buffer left at the old scale would be shown stretched, and not be found).
@@ -480,6 +513,14 @@ TEST_F(SwayDesktop, FollowsItsOutputsScaleAndSize) {
         return r && (r->x > 1280 - kPictureWidth + 1 || r->y > 800 - kPictureHeight + 1);
       },
       20s));
+  // Each old picture was let go only once the new one had replaced it.
+  glider.process().Signal(SIGTERM);
+  ASSERT_EQ(glider.process().WaitExit(), 0);
+  const BufferUse use = WindowBuffers(glider.process().Stderr());
+  EXPECT_EQ(use.attached, 3);  // at 1, 2 and 1 again
+  for (const std::string& line : use.destroyedWhileAttached) {
+    ADD_FAILURE() << "destroyed while attached: " << line;
+  }
 }
 
 // The box of the pixels that are not the desktop's background (the colour of most corners).
