@@ -14,6 +14,7 @@ while [[ $# -gt 0 ]]; do
                  dpkg-dev desktop-file-utils appstream lintian
                  g++-mingw-w64-x86-64 wine wine64 python3-pefile
                  sway xwayland grim foot fonts-dejavu-core
+                 phoc mir-demos mir-platform-graphics-x
                  gnustep-core-devel gobjc++ gnustep-back0.29 gnustep-back0.29-cairo gnustep-make)
       shift
       ;;
