@@ -26,7 +26,8 @@ NSScreen* PrimaryScreen() {
   return [screens objectAtIndex:0];
 }
 
-// The icon's pixels as an image AppKit shows: non-premultiplied RGBA bytes.
+// The icon's pixels as an image AppKit shows, RGBA bytes. Its alpha is all or nothing and a
+// transparent pixel is black, so whether AppKit takes them premultiplied makes no difference.
 NSImage* IconImage(const Bitmap& icon) {
   NSBitmapImageRep* rep = [[NSBitmapImageRep alloc] initWithBitmapDataPlanes:nullptr
                                                                   pixelsWide:icon.width
@@ -63,6 +64,8 @@ void ReportRunTimeError(const std::string& message) {
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
   // An alert that cannot be shown leaves the message on stderr alone.
   static_cast<void>(cocoa::Guarded([&message] {
+    // An accessory application is not in front by itself: the alert would open behind others.
+    [NSApp activateIgnoringOtherApps:YES];
     NSAlert* alert = [[[NSAlert alloc] init] autorelease];
     [alert setAlertStyle:NSAlertStyleCritical];
     [alert setMessageText:@"glider"];
