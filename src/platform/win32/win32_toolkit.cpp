@@ -27,6 +27,11 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"glider.Form1";
 
+// The system's monotonic clock, in nanoseconds.
+std::int64_t MonotonicNs() {
+  return static_cast<std::int64_t>(GetTickCount64()) * 1'000'000;
+}
+
 // The screen's pixel size in twips, from the primary monitor's resolution.
 float ScreenTwipsPerPixel(int axis) {
   HDC screen = GetDC(nullptr);
@@ -116,7 +121,7 @@ void Win32Toolkit::CarryOut(UINT flags) {
   if (want.x == applied_.x && want.y == applied_.y) {
     flags |= SWP_NOMOVE;
   } else {
-    ownMoves_.Asked({want.x, want.y});
+    ownMoves_.Asked({want.x, want.y}, MonotonicNs());
   }
   if (want.width == applied_.width && want.height == applied_.height) {
     flags |= SWP_NOSIZE;
@@ -134,7 +139,8 @@ void Win32Toolkit::OnMoved(const WINDOWPOS& place) {
     return;
   }
   const PixelSize screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  if (ownMoves_.Answers({place.x, place.y}, screen, {applied_.width, applied_.height})) {
+  if (ownMoves_.Answered({place.x, place.y}, MonotonicNs(), screen,
+                         {applied_.width, applied_.height})) {
     return;
   }
   geometry_.PlaceAt(place.x, place.y);

@@ -255,7 +255,7 @@ void X11Toolkit::TakeOverPlace() {
   geometry_.PlaceAt(place.x, place.y);
   applied_.x = x;
   applied_.y = y;
-  ownMoves_.Asked(place);
+  ownMoves_.StandsAt(place);
 }
 
 // A release lost to another grab, a desktop switch or the window's unmapping: the drag ends
@@ -279,15 +279,15 @@ void X11Toolkit::OnConfigure(const XConfigureEvent& event) {
   }
   const Area& area = screen_.primary();
   const PixelPoint place{event.x - area.x, event.y - area.y};
-  if (ownMoves_.Answers(place, {area.width, area.height}, {applied_.width, applied_.height},
-                        screen_.workArea())) {
+  if (ownMoves_.Answered(place, MonotonicNow(), {area.width, area.height},
+                         {applied_.width, applied_.height}, screen_.workArea())) {
     return;
   }
   // Taken over, the place counts as ours: a report of it again is no new move.
   geometry_.PlaceAt(place.x, place.y);
   applied_.x = event.x;
   applied_.y = event.y;
-  ownMoves_.Asked(place);
+  ownMoves_.StandsAt(place);
 }
 
 void X11Toolkit::OnClientMessage(XClientMessageEvent& event) {

@@ -75,7 +75,7 @@ void X11Toolkit::ApplyGeometry() {
   }
   window_->Configure(wanted);
   applied_ = wanted;
-  ownMoves_.Asked({wanted.x - area.x, wanted.y - area.y});
+  ownMoves_.Asked({wanted.x - area.x, wanted.y - area.y}, MonotonicNow());
 }
 
 // New resources or XSETTINGS: the double-click's limits and the screen's resolution. The window
