@@ -71,18 +71,35 @@ class Wine : public Desktop {
   }
 };
 
-TEST_F(Wine, ATimerTheSystemWillNotArmGivesWayToTheOrdinaryOneAndItGlides) {
-  UseFault("GLIDER_TEST_REFUSE_TIMER", "high-resolution");
-  Glider glider(server);
-  const auto start = std::chrono::steady_clock::now();
-  const std::vector<Rect> moves = WatchMoves(server, glider.window(), 200);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  ASSERT_EQ(moves.size(), 200U);
-  std::printf("%.0f moves a second on the ordinary timer\n", 200 / took.count());
-  // One move a tick at 100 ticks a second; the bound only tells a glide at the timer's pace from
-  // none at all or a crawl.
-  EXPECT_LT(took.count(), 4.0);
-  ExpectSteadyGlide(moves);
+// Where the system refuses the high-resolution timer a period, it is armed for each tick and the
+// system's timer resolution is left alone; where it refuses the high-resolution timer altogether,
+// the ordinary one with a raised resolution takes its place. Either way it glides at the timer's
+// pace.
+TEST_F(Wine, ATimerTheSystemWillNotArmGivesWayAndItGlides) {
+  struct Row {
+    const char* refused;
+    const char* timer;
+  };
+  for (const Row& row : {Row{"", "high-resolution, periodic"},
+                         Row{"high-resolution-period", "high-resolution, armed for each tick"},
+                         Row{"high-resolution", "ordinary, the system's resolution raised"}}) {
+    SCOPED_TRACE(row.refused);
+    UseFault("GLIDER_TEST_REFUSE_TIMER", row.refused);
+    setenv("GLIDER_TEST_TELL_TIMER", "1", 1);
+    Glider glider(server);
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<Rect> moves = WatchMoves(server, glider.window(), 200);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(moves.size(), 200U);
+    std::printf("%.0f moves a second on the %s timer\n", 200 / took.count(), row.timer);
+    // One move a tick at 100 ticks a second; the bound only tells a glide at the timer's pace
+    // from none at all, or from a timer armed once and never again.
+    EXPECT_LT(took.count(), 4.0);
+    ExpectSteadyGlide(moves);
+    EXPECT_NE(glider.process().Stderr().find(std::string("timer: ") + row.timer), std::string::npos)
+        << glider.process().Stderr();
+  }
+  unsetenv("GLIDER_TEST_TELL_TIMER");
 }
 
 // Each run-time error closes the window first; then its message stays until it is answered, and

@@ -95,6 +95,7 @@ void Win32Toolkit::RunLoop(FormEvents& form) {
     // (bounded) turn after every tick: neither a tick that takes as long as the interval (a slow
     // SetWindowPos) nor a storm of messages can starve the other.
     if (woke == WAIT_OBJECT_0 || WaitForSingleObject(timer, 0) == WAIT_OBJECT_0) {
+      timer_.Took();
       form.Timer1_Timer();
       CarryOut();
       RaiseKept();
