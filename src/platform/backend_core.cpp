@@ -8,8 +8,7 @@
 namespace glider {
 namespace {
 
-constexpr std::int16_t kButtons[] = {mouse::kLeftButton, mouse::kRightButton,
-                                     mouse::kMiddleButton};
+constexpr std::int16_t kButtons[] = {mouse::kLeftButton, mouse::kRightButton, mouse::kMiddleButton};
 
 }  // namespace
 
@@ -38,8 +37,12 @@ BackendCore::BackendCore(std::unique_ptr<NativeWindow> native)
       geometry_(native_->PixelSize().x, native_->PixelSize().y),
       doubleClick_(kDoubleClickMs, kDoubleClickPx) {}
 
+// Only when Run never ran: the program is ending on an error already, which is the one to tell.
 BackendCore::~BackendCore() {
-  DestroyWindow();
+  try {
+    DestroyWindow();
+  } catch (...) {  // NOLINT(bugprone-empty-catch)
+  }
 }
 
 void BackendCore::RequireLoaded() const {
@@ -69,9 +72,8 @@ WindowHandle BackendCore::hWnd() {
 }
 
 std::int32_t BackendCore::SetWindowPos(WindowHandle window, WindowHandle insertAfter,
-                                       std::int32_t /*x*/, std::int32_t /*y*/,
-                                       std::int32_t /*cx*/, std::int32_t /*cy*/,
-                                       std::uint32_t flags) {
+                                       std::int32_t /*x*/, std::int32_t /*y*/, std::int32_t /*cx*/,
+                                       std::int32_t /*cy*/, std::uint32_t flags) {
   constexpr std::uint32_t kKeepGeometry = user32::SWP_NOMOVE | user32::SWP_NOSIZE;
   if (!exists_ || window != native_->Handle() || insertAfter != user32::HWND_TOPMOST ||
       (flags & kKeepGeometry) != kKeepGeometry) {
@@ -122,13 +124,12 @@ bool BackendCore::Start() {
   if (Unloaded() || !exists_) {
     return false;
   }
+  Centre();
   const PixelRect screen = native_->Screen();
-  geometry_.PlaceAt(Centred(screen.width, geometry_.WidthPixels()),
-                    Centred(screen.height, geometry_.HeightPixels()));
   applied_ = geometry_.Pixels(screen.x, screen.y);
   ownMoves_.Asked({applied_.x - screen.x, applied_.y - screen.y});
-  native_->Show(applied_);
   shown_ = true;
+  native_->Show(applied_);
   return true;
 }
 
@@ -149,9 +150,10 @@ void BackendCore::Apply() {
   if (wanted == applied_) {
     return;
   }
-  native_->Place(wanted);
-  applied_ = wanted;
+  // Asked for first: some window systems report the move from inside the request.
   ownMoves_.Asked({wanted.x - screen.x, wanted.y - screen.y});
+  applied_ = wanted;
+  native_->Place(wanted);
 }
 
 // Measured against the model rather than where the window system has the window, so that a move
@@ -172,7 +174,9 @@ void BackendCore::Press(std::int16_t button, std::int16_t shift, PixelPoint at,
   Handling handling(*this);
   pointer_ = at;
   held_ = static_cast<std::int16_t>(held_ | button);
-  if (button != mouse::kLeftButton) {
+  if (native_->TellsDoubleClicks()) {
+    // Its double-clicks come as such (DoubleClick).
+  } else if (button != mouse::kLeftButton) {
     doubleClick_.OtherPress();
   } else if (doubleClick_.Press(timeMs, at.x, at.y)) {
     form_->Image1_DblClick();
@@ -273,15 +277,17 @@ void BackendCore::SetDoubleClickLimits(int timeMs, int distancePx) {
   doubleClick_.SetLimits(timeMs, distancePx);
 }
 
-void BackendCore::Resize(glider::PixelSize size, bool centre) {
-  const PixelTwips pixel{geometry_.Get(Property::ScreenTwipsPerPixelX, 0, 0, 0, 0),
-                         geometry_.Get(Property::ScreenTwipsPerPixelY, 0, 0, 0, 0)};
-  geometry_.Let(Property::FormWidth, PixelsToTwips(size.width, pixel.x));
-  geometry_.Let(Property::FormHeight, PixelsToTwips(size.height, pixel.y));
-  if (centre) {
-    const PixelRect screen = native_->Screen();
-    geometry_.PlaceAt(Centred(screen.width, size.width), Centred(screen.height, size.height));
-  }
+void BackendCore::Resize(glider::PixelSize size) {
+  const float twipsPerPixelX = geometry_.Get(Property::ScreenTwipsPerPixelX, 0, 0, 0, 0);
+  const float twipsPerPixelY = geometry_.Get(Property::ScreenTwipsPerPixelY, 0, 0, 0, 0);
+  geometry_.Let(Property::FormWidth, PixelsToTwips(size.width, twipsPerPixelX));
+  geometry_.Let(Property::FormHeight, PixelsToTwips(size.height, twipsPerPixelY));
+}
+
+void BackendCore::Centre() {
+  const PixelRect screen = native_->Screen();
+  geometry_.PlaceAt(Centred(screen.width, geometry_.WidthPixels()),
+                    Centred(screen.height, geometry_.HeightPixels()));
 }
 
 }  // namespace glider

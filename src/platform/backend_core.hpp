@@ -57,8 +57,9 @@ class BackendCore : public Backend {
   // A close request from outside the program.
   void Close(UnloadMode mode);
 
-  // The pointer, at `at` in the screen's coordinates. A press of the left button within the
-  // double-click limits of the one before is a double-click.
+  // The pointer, at `at` in the screen's coordinates. Unless the window system tells
+  // double-clicks itself, a press of the left button within the double-click limits of the one
+  // before is a double-click.
   void Press(std::int16_t button, std::int16_t shift, PixelPoint at, std::uint32_t timeMs);
   // The window system told a double-click itself: the button is down again.
   void DoubleClick(PixelPoint at);
@@ -82,9 +83,11 @@ class BackendCore : public Backend {
   void SetPixelSize(PixelTwips pixel);
   void SetDoubleClickLimits(int timeMs, int distancePx);
 
-  // The window's size, in pixels, became `size` (a new picture scale); centred anew on the
-  // screen if `centre`. The model changes now, the window with the next request.
-  void Resize(glider::PixelSize size, bool centre);
+  // The window's size became `size` pixels (a new picture scale): the model changes now, the
+  // window with the next request.
+  void Resize(glider::PixelSize size);
+  // Puts the window in the middle of the screen, as when it was first shown.
+  void Centre();
   // Carries the model to the window system, if it changed: after every handler, and after a
   // change of the window's size or the screen.
   void Apply();
@@ -108,8 +111,8 @@ class BackendCore : public Backend {
   bool exists_ = true;          // the native window, from construction to its destruction
   bool shown_ = false;
   bool movesHeld_ = false;
-  int handling_ = 0;    // handlers running, nested ones included
-  PixelRect applied_;   // the window's place and size as last asked for
+  int handling_ = 0;   // handlers running, nested ones included
+  PixelRect applied_;  // the window's place and size as last asked for
   std::int16_t held_ = 0;
   PixelPoint pointer_;  // where the pointer was last seen
 };

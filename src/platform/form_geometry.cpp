@@ -56,6 +56,11 @@ float FormGeometry::Get(Property property, int pictureWidth, int pictureHeight, 
   throw RuntimeError("no such property");
 }
 
+PixelSize DesignPixels(float twipsPerPixelX, float twipsPerPixelY) {
+  const FormGeometry design(twipsPerPixelX, twipsPerPixelY);
+  return {design.WidthPixels(), design.HeightPixels()};
+}
+
 bool IsFormProperty(Property property) {
   return property == Property::FormLeft || property == Property::FormTop ||
          property == Property::FormWidth || property == Property::FormHeight;

@@ -52,6 +52,10 @@ class FormGeometry {
   float height_;
 };
 
+// Form1's size before Load gives it the picture's, in pixels of that many twips: what the window is
+// made at.
+PixelSize DesignPixels(float twipsPerPixelX, float twipsPerPixelY);
+
 // Whether it is one of Form1's own four, which exist only while it is loaded.
 bool IsFormProperty(Property property);
 

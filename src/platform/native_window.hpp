@@ -41,6 +41,8 @@ class NativeWindow {
   virtual glider::PixelSize Picture() = 0;
   // The native handle, while the window exists.
   virtual WindowHandle Handle() = 0;
+  // Whether the window system tells double-clicks itself (the core then counts no presses).
+  virtual bool TellsDoubleClicks() { return false; }
 
   // Shows the window at `rect` for the first time; one request places, sizes and shows it.
   virtual void Show(const PixelRect& rect) = 0;

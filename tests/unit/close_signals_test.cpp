@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/close_signals.hpp"
+#include "platform/posix/close_signals.hpp"
 
 namespace glider {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/backend_choice.hpp"
-#include "platform/wayland/output_area.hpp"
+#include "platform/wayland/output_size.hpp"
 #include "platform/wayland/pointer_position.hpp"
 
 namespace glider {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/tick_clock.hpp"
+#include "platform/posix/tick_clock.hpp"
 #include "platform/x11/desktop_settings.hpp"
 
 namespace glider::x11 {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "layer-shell-client-protocol.h"
-#include "platform/wayland/output_area.hpp"
+#include "platform/wayland/output_size.hpp"
 #include "relative-pointer-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 

@@ -1,55 +1,14 @@
-// The Wayland event loop: Load, show, then the compositor's events, Timer1's ticks and close
-// signals, one at a time, until Form1 is unloaded. After each handler, what it wrote goes to the
-// compositor as one commit.
-#include <poll.h>
-
-#include <cerrno>
-#include <ctime>
+// The Wayland loop's turns: what the compositor said, delivered to the core once the client
+// library has returned, and a sleep until the next tick.
 #include <utility>
 
-#include "platform/policy.hpp"
-#include "platform/wayland/wayland_toolkit.hpp"
+#include "platform/posix/event_wait.hpp"
+#include "platform/wayland/wayland_native.hpp"
 
 namespace glider::wayland {
 
-int WaylandToolkit::Run(FormEvents& form) {
-  form_ = &form;
-  form.Form_Load();
-  Apply();  // nothing: not shown yet
-  if (unload_.Unloaded()) {
-    return 0;
-  }
-
-  // Shown centred on the output at the size Load gave it.
-  const PixelSize screen = ScreenSize();
-  geometry_.PlaceAt(Centred(screen.width, geometry_.WidthPixels()),
-                    Centred(screen.height, geometry_.HeightPixels()));
-  applied_ = geometry_.Pixels(0, 0);
-  centredOn_ = output_;
-  window_->Show(applied_, *buffer_);
-  shown_ = true;
-
-  timer1_.Start(MonotonicNow());
-  while (!unload_.Unloaded()) {
-    DispatchQueued();
-    if (unload_.Unloaded()) {
-      break;
-    }
-    const std::int64_t now = MonotonicNow();
-    if (timer1_.Due(now)) {
-      timer1_.Advance(now);
-      form.Timer1_Timer();
-      Apply();
-      continue;
-    }
-    WaitForEvents(timer1_.Remaining(now));
-  }
-  return 0;
-}
-
-// The events already read, in one batch: a storm of them cannot hold back the timer. Of several
-// moves heard in a row, only the last is delivered.
-void WaylandToolkit::DispatchQueued() {
+// Of several moves heard in a row, only the last is delivered.
+void WaylandNative::DispatchQueued() {
   if (wl_display_dispatch_pending(connection_.display()) < 0) {
     connection_.Lost();
   }
@@ -57,48 +16,41 @@ void WaylandToolkit::DispatchQueued() {
     FollowOutput();
   }
   std::vector<Heard> heard = std::exchange(heard_, {});
-  for (std::size_t i = 0; i < heard.size() && !unload_.Unloaded(); ++i) {
+  for (std::size_t i = 0; i < heard.size() && !core_->Unloaded(); ++i) {
     const bool moveFollows = i + 1 < heard.size() && heard[i + 1].kind == Heard::Kind::Move;
     Deliver(heard[i], moveFollows);
-    Apply();
   }
 }
 
-void WaylandToolkit::Deliver(const Heard& heard, bool moveFollows) {
-  const float x = geometry_.PointerX(heard.at.x);
-  const float y = geometry_.PointerY(heard.at.y);
+void WaylandNative::Deliver(const Heard& heard, bool moveFollows) {
   switch (heard.kind) {
     case Heard::Kind::Move:
       if (!moveFollows) {
-        form_->Image1_MouseMove(heard.button, 0, x, y);
+        core_->Motion(heard.button, 0, heard.at);
       }
       break;
     case Heard::Kind::Press:
-      if (heard.button != mouse::kLeftButton) {
-        doubleClick_.OtherPress();
-      } else if (doubleClick_.Press(heard.timeMs, heard.at.x, heard.at.y)) {
-        form_->Image1_DblClick();
-        break;
-      }
-      form_->Image1_MouseDown(heard.button, 0, x, y);
+      core_->Press(heard.button, 0, heard.at, heard.timeMs);
       break;
     case Heard::Kind::Release:
+      core_->Release(heard.button, 0, heard.at);
+      break;
     case Heard::Kind::LostRelease:
-      form_->Image1_MouseUp(heard.button, 0, x, y);
+      core_->LoseRelease();
       break;
     case Heard::Kind::Closed:
-      Close(UnloadMode::FormControlMenu);
+      core_->Close(UnloadMode::FormControlMenu);
       break;
   }
 }
 
-// Sleeps until the next tick is due or a signal comes; while a button is held, also until the
+// Until the next tick is due or a signal comes; while a button is held, also until the
 // compositor says something, so that a drag follows the pointer at once. With no button held,
 // nothing the compositor says needs an answer before the next tick (a press, even, is taken at
 // the pointer's place as of its report, whenever it is delivered), so what came meanwhile is read
 // just before the tick and the program wakes once a tick: the answers to each commit would
 // otherwise wake it a second time.
-void WaylandToolkit::WaitForEvents(std::int64_t timeoutNs) {
+void WaylandNative::Sleep(std::int64_t timeoutNs) {
   wl_display* display = connection_.display();
   if (wl_display_prepare_read(display) != 0) {
     return;  // events are queued already: the loop dispatches them first
@@ -109,28 +61,23 @@ void WaylandToolkit::WaitForEvents(std::int64_t timeoutNs) {
     wl_display_cancel_read(display);
     throw;
   }
-  pollfd fds[2] = {{signals_.fd(), POLLIN, 0}, {wl_display_get_fd(display), POLLIN, 0}};
-  const nfds_t watched = held_ != 0 ? 2 : 1;
-  const timespec timeout{static_cast<time_t>(timeoutNs / 1'000'000'000),
-                         static_cast<long>(timeoutNs % 1'000'000'000)};
-  if (ppoll(fds, watched, &timeout, nullptr) < 0 && errno != EINTR) {
+  const Woken woken =
+      SleepUntilEvent(signals_.fd(), wl_display_get_fd(display),
+                      held_ != 0 ? ConnectionWait::Wake : ConnectionWait::Peek, timeoutNs);
+  if (woken.failed) {
     wl_display_cancel_read(display);
     connection_.Lost();
   }
-  if (watched == 1 && poll(&fds[1], 1, 0) < 0) {
-    wl_display_cancel_read(display);
-    connection_.Lost();
-  }
-  if ((fds[1].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
+  if (woken.connection) {
     if (wl_display_read_events(display) < 0) {
       connection_.Lost();
     }
   } else {
     wl_display_cancel_read(display);
   }
-  if ((fds[0].revents & POLLIN) != 0) {
+  if (woken.signal) {
     if (const auto mode = signals_.Take()) {
-      Close(*mode);
+      core_->Close(*mode);
     }
   }
 }

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/runtime_error.hpp"
-#include "platform/wayland/output_area.hpp"
+#include "platform/wayland/output_size.hpp"
 
 namespace glider::wayland {
 

@@ -7,7 +7,7 @@
 #include <wayland-client.h>
 
 #include "platform/bitmap.hpp"
-#include "platform/own_moves.hpp"
+#include "platform/pixels.hpp"
 
 namespace glider::wayland {
 

@@ -5,7 +5,7 @@
 // drag never outlives it. The wheel and buttons other than the three are ignored.
 #include <linux/input-event-codes.h>
 
-#include "platform/wayland/wayland_toolkit.hpp"
+#include "platform/wayland/wayland_native.hpp"
 
 namespace glider::wayland {
 namespace {
@@ -13,8 +13,8 @@ namespace {
 // wl_pointer.release came with version 3 of the seat.
 constexpr std::uint32_t kReleaseVersion = 3;
 
-WaylandToolkit& ToolkitOf(void* data) {
-  return *static_cast<WaylandToolkit*>(data);
+WaylandNative& NativeOf(void* data) {
+  return *static_cast<WaylandNative*>(data);
 }
 
 std::int16_t ButtonOf(std::uint32_t code) {
@@ -32,21 +32,21 @@ std::int16_t ButtonOf(std::uint32_t code) {
 
 }  // namespace
 
-void WaylandToolkit::WatchSeat() {
+void WaylandNative::WatchSeat() {
   if (connection_.seat() == nullptr) {
     return;  // no pointer at all: the window glides and closes by signal only
   }
   static constexpr wl_seat_listener kSeatListener = {
       .capabilities =
           [](void* data, wl_seat* /*seat*/, std::uint32_t capabilities) {
-            ToolkitOf(data).OnCapabilities(capabilities);
+            NativeOf(data).OnCapabilities(capabilities);
           },
       .name = [](void* /*data*/, wl_seat* /*seat*/, const char* /*name*/) {},
   };
   wl_seat_add_listener(connection_.seat(), &kSeatListener, this);
 }
 
-void WaylandToolkit::OnCapabilities(std::uint32_t capabilities) {
+void WaylandNative::OnCapabilities(std::uint32_t capabilities) {
   const bool hasPointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
   if (hasPointer == (pointer_ != nullptr)) {
     return;
@@ -66,14 +66,14 @@ void WaylandToolkit::OnCapabilities(std::uint32_t capabilities) {
             [](void* data, zwp_relative_pointer_v1* /*pointer*/, std::uint32_t /*timeHi*/,
                std::uint32_t /*timeLo*/, wl_fixed_t dx, wl_fixed_t dy, wl_fixed_t /*rawDx*/,
                wl_fixed_t /*rawDy*/) {
-              ToolkitOf(data).position_.Relative(wl_fixed_to_double(dx), wl_fixed_to_double(dy));
+              NativeOf(data).position_.Relative(wl_fixed_to_double(dx), wl_fixed_to_double(dy));
             },
     };
     zwp_relative_pointer_v1_add_listener(relativePointer_, &kRelativeListener, this);
   }
 }
 
-void WaylandToolkit::ReleasePointer() {
+void WaylandNative::ReleasePointer() {
   if (relativePointer_ != nullptr) {
     zwp_relative_pointer_v1_destroy(relativePointer_);
     relativePointer_ = nullptr;
@@ -89,76 +89,77 @@ void WaylandToolkit::ReleasePointer() {
   inside_ = false;
 }
 
-void WaylandToolkit::LoseGrab() {
+// The core releases every button held, where the pointer was last seen.
+void WaylandNative::LoseGrab() {
   if (held_ == 0) {
     return;
   }
-  for (const std::int16_t button :
-       {mouse::kLeftButton, mouse::kRightButton, mouse::kMiddleButton}) {
-    if ((held_ & button) != 0) {
-      held_ = static_cast<std::int16_t>(held_ & ~button);
-      heard_.push_back({Heard::Kind::LostRelease, button, 0, position_.Position()});
-      break;  // the first release ends the drag; the others would change nothing
-    }
-  }
   held_ = 0;
   position_.Grab(false);
+  heard_.push_back({Heard::Kind::LostRelease, 0, 0, position_.Position()});
 }
 
-const wl_pointer_listener WaylandToolkit::kPointerListener = {
+void WaylandNative::OnEnter(wl_surface* surface, double x, double y) {
+  if (!window_ || surface != window_->surface()) {
+    return;
+  }
+  inside_ = true;
+  position_.Local(x, y);
+}
+
+void WaylandNative::OnMotion(std::uint32_t timeMs, double x, double y) {
+  if (!inside_) {
+    return;
+  }
+  position_.Local(x, y);
+  heard_.push_back({Heard::Kind::Move, held_, timeMs, position_.Position()});
+}
+
+void WaylandNative::OnButton(std::uint32_t timeMs, std::uint32_t code, std::uint32_t state) {
+  const std::int16_t button = ButtonOf(code);
+  if (!inside_ || button == 0) {
+    return;
+  }
+  if (state == WL_POINTER_BUTTON_STATE_PRESSED) {
+    if (held_ == 0) {
+      position_.Grab(true);
+    }
+    held_ = static_cast<std::int16_t>(held_ | button);
+    heard_.push_back({Heard::Kind::Press, button, timeMs, position_.Position()});
+    return;
+  }
+  if ((held_ & button) == 0) {
+    return;  // pressed before the pointer came in, or a lost release already heard
+  }
+  held_ = static_cast<std::int16_t>(held_ & ~button);
+  if (held_ == 0) {
+    position_.Grab(false);
+  }
+  heard_.push_back({Heard::Kind::Release, button, timeMs, position_.Position()});
+}
+
+const wl_pointer_listener WaylandNative::kPointerListener = {
     .enter =
         [](void* data, wl_pointer* /*pointer*/, std::uint32_t /*serial*/, wl_surface* surface,
            wl_fixed_t x, wl_fixed_t y) {
-          WaylandToolkit& self = ToolkitOf(data);
-          if (!self.window_ || surface != self.window_->surface()) {
-            return;
-          }
-          self.inside_ = true;
-          self.position_.Local(wl_fixed_to_double(x), wl_fixed_to_double(y));
+          NativeOf(data).OnEnter(surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
         },
     .leave =
         [](void* data, wl_pointer* /*pointer*/, std::uint32_t /*serial*/, wl_surface* /*surface*/) {
-          WaylandToolkit& self = ToolkitOf(data);
+          WaylandNative& self = NativeOf(data);
           self.inside_ = false;
           self.LoseGrab();
         },
     .motion =
         [](void* data, wl_pointer* /*pointer*/, std::uint32_t timeMs, wl_fixed_t x, wl_fixed_t y) {
-          WaylandToolkit& self = ToolkitOf(data);
-          if (!self.inside_) {
-            return;
-          }
-          self.position_.Local(wl_fixed_to_double(x), wl_fixed_to_double(y));
-          self.heard_.push_back({Heard::Kind::Move, self.held_, timeMs, self.position_.Position()});
+          NativeOf(data).OnMotion(timeMs, wl_fixed_to_double(x), wl_fixed_to_double(y));
         },
-    .button =
-        [](void* data, wl_pointer* /*pointer*/, std::uint32_t /*serial*/, std::uint32_t timeMs,
-           std::uint32_t code, std::uint32_t state) {
-          WaylandToolkit& self = ToolkitOf(data);
-          const std::int16_t button = ButtonOf(code);
-          if (!self.inside_ || button == 0) {
-            return;
-          }
-          if (state == WL_POINTER_BUTTON_STATE_PRESSED) {
-            if (self.held_ == 0) {
-              self.position_.Grab(true);
-            }
-            self.held_ = static_cast<std::int16_t>(self.held_ | button);
-            self.heard_.push_back({Heard::Kind::Press, button, timeMs, self.position_.Position()});
-            return;
-          }
-          if ((self.held_ & button) == 0) {
-            return;  // pressed before the pointer came in, or a lost release already heard
-          }
-          self.held_ = static_cast<std::int16_t>(self.held_ & ~button);
-          if (self.held_ == 0) {
-            self.position_.Grab(false);
-          }
-          self.heard_.push_back({Heard::Kind::Release, button, timeMs, self.position_.Position()});
-        },
+    .button = [](void* data, wl_pointer* /*pointer*/, std::uint32_t /*serial*/,
+                 std::uint32_t timeMs, std::uint32_t code,
+                 std::uint32_t state) { NativeOf(data).OnButton(timeMs, code, state); },
     .axis = [](void* /*data*/, wl_pointer* /*pointer*/, std::uint32_t /*timeMs*/,
                std::uint32_t /*axis*/, wl_fixed_t /*value*/) {},
-    .frame = [](void* data, wl_pointer* /*pointer*/) { ToolkitOf(data).position_.Frame(); },
+    .frame = [](void* data, wl_pointer* /*pointer*/) { NativeOf(data).position_.Frame(); },
     .axis_source = [](void* /*data*/, wl_pointer* /*pointer*/, std::uint32_t /*source*/) {},
     .axis_stop = [](void* /*data*/, wl_pointer* /*pointer*/, std::uint32_t /*timeMs*/,
                     std::uint32_t /*axis*/) {},

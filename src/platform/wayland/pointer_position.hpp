@@ -15,7 +15,7 @@
 // It decides nothing about the drag; it only says where the pointer is.
 #pragma once
 
-#include "platform/own_moves.hpp"
+#include "platform/pixels.hpp"
 
 namespace glider::wayland {
 

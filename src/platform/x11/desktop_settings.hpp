@@ -16,8 +16,8 @@ namespace glider::x11 {
 
 struct DesktopSettings {
   double dpi = kDefaultDpi;
-  int doubleClickMs = 400;
-  int doubleClickPx = 5;
+  int doubleClickMs = kDoubleClickMs;
+  int doubleClickPx = kDoubleClickPx;
   Window manager = None;  // the XSETTINGS manager's window, watched for changes
 };
 

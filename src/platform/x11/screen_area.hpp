@@ -11,18 +11,11 @@
 
 namespace glider::x11 {
 
-struct Area {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
-
 class ScreenArea {
  public:
   explicit ScreenArea(Connection& connection);
 
-  const Area& primary() const { return primary_; }
+  const PixelRect& primary() const { return primary_; }
   // The work area on the primary monitor, counted from its corner, if the manager names one.
   const std::optional<PixelRect>& workArea() const { return workArea_; }
 
@@ -35,7 +28,7 @@ class ScreenArea {
   void RefreshWorkArea();
 
   Connection& connection_;
-  Area primary_;
+  PixelRect primary_;
   std::optional<PixelRect> workArea_;
   bool randr_ = false;
   int randrEventBase_ = 0;

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "platform/own_moves.hpp"
+#include "platform/pixels.hpp"
 
 namespace glider::wayland {
 

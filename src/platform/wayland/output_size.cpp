@@ -1,4 +1,4 @@
-#include "platform/wayland/output_area.hpp"
+#include "platform/wayland/output_size.hpp"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-// SIGINT, SIGTERM and SIGHUP as close requests on Linux: their handlers write to a pipe that the
-// event loop waits on beside the window system's connection. A close must not hang on a window
-// system that has stopped reading (another client's server grab, a dead remote link), so if the
-// program is still there a second after the first signal, or when a second one comes, the
+// SIGINT, SIGTERM and SIGHUP as close requests on POSIX systems: their handlers write to a pipe
+// that the event loop waits on beside the window system's connection. A close must not hang on a
+// window system that has stopped reading (another client's server grab, a dead remote link), so if
+// the program is still there a second after the first signal, or when a second one comes, the
 // signal's default action ends it. A signal the program was started to ignore stays ignored.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "platform/tick_clock.hpp"
+#include "platform/posix/tick_clock.hpp"
 
 #include <ctime>
 

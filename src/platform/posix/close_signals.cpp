@@ -1,4 +1,4 @@
-#include "platform/close_signals.hpp"
+#include "platform/posix/close_signals.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -59,12 +59,20 @@ bool Ignored(int signal) {
   return action.sa_handler == SIG_IGN;
 }
 
+// Neither end may block the loop or a handler, nor pass to a program started from here.
+bool NonBlockingAndPrivate(int fd) {
+  const int status = fcntl(fd, F_GETFL);
+  const int descriptor = fcntl(fd, F_GETFD);
+  return status >= 0 && descriptor >= 0 && fcntl(fd, F_SETFL, status | O_NONBLOCK) == 0 &&
+         fcntl(fd, F_SETFD, descriptor | FD_CLOEXEC) == 0;
+}
+
 }  // namespace
 
 CloseSignals::CloseSignals() {
   static_assert(std::extent_v<decltype(watched_)> == std::size(kSignals));
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (pipe(ends) != 0 || !NonBlockingAndPrivate(ends[0]) || !NonBlockingAndPrivate(ends[1])) {
     throw RuntimeError("cannot watch for signals");
   }
   read_ = ends[0];

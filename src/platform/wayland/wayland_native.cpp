@@ -1,0 +1,145 @@
+#include "platform/wayland/wayland_native.hpp"
+
+#include "platform/asset_record.hpp"
+#include "platform/jpeg_decoder.hpp"
+#include "platform/linux_backends.hpp"
+#include "platform/policy.hpp"
+#include "platform/runtime_error.hpp"
+
+namespace glider::wayland {
+
+std::unique_ptr<Backend> CreateWaylandBackend() {
+  return std::make_unique<BackendCore>(std::make_unique<WaylandNative>());
+}
+
+WaylandNative::WaylandNative() : picture_(DecodeJpeg(RecordData(PictureRecord(), "picture"))) {
+  if (connection_.outputs().empty()) {
+    throw RuntimeError("the Wayland compositor has no output to show the window on");
+  }
+  output_ = connection_.outputs().front()->output;
+  buffer_ =
+      std::make_unique<PictureBuffer>(connection_.shm(), picture_, ScreenOutput()->state.scale);
+  connection_.outputChanged = [this](const Output& output) {
+    if (output.output == output_) {
+      outputNews_ = true;
+    }
+  };
+  connection_.outputRemoved = [this](const Output& output) {
+    // The compositor closes a surface whose output goes; until then, the next one is the screen.
+    if (output.output == output_) {
+      output_ = nullptr;
+    }
+  };
+  window_ = std::make_unique<LayerWindow>(connection_);
+  window_->applied = [this](PixelPoint place) { position_.Applied(place); };
+  window_->entered = [this](wl_output* output, bool inside) { OnEntered(output, inside); };
+  window_->closed = [this] { heard_.push_back({Heard::Kind::Closed, 0, 0, {}}); };
+  WatchSeat();
+}
+
+WaylandNative::~WaylandNative() {
+  ReleasePointer();
+  window_.reset();
+  buffer_.reset();
+  connection_.outputChanged = nullptr;
+  connection_.outputRemoved = nullptr;
+}
+
+const Output* WaylandNative::ScreenOutput() const {
+  if (const Output* output = connection_.Find(output_)) {
+    return output;
+  }
+  return connection_.outputs().empty() ? nullptr : connection_.outputs().front().get();
+}
+
+PixelRect WaylandNative::Screen() {
+  const Output* output = ScreenOutput();
+  const glider::PixelSize size =
+      output != nullptr ? LogicalSize(output->state) : glider::PixelSize{};
+  return {0, 0, size.width, size.height};
+}
+
+// One logical pixel is what a pixel of 96 dpi was: the scale makes device pixels smaller, not
+// logical ones.
+PixelTwips WaylandNative::PixelSize() {
+  return {TwipsPerPixel(kDefaultDpi), TwipsPerPixel(kDefaultDpi)};
+}
+
+WindowHandle WaylandNative::Handle() {
+  return window_ ? static_cast<WindowHandle>(window_->id()) : 0;
+}
+
+void WaylandNative::Show(const PixelRect& rect) {
+  centredOn_ = output_;
+  window_->Show(rect, *buffer_);
+  bufferNew_ = false;
+}
+
+void WaylandNative::Place(const PixelRect& rect) {
+  if (bufferNew_) {
+    window_->Attach(*buffer_, rect);
+    bufferNew_ = false;
+  } else {
+    window_->Place(rect);
+  }
+}
+
+void WaylandNative::Destroy() {
+  ReleasePointer();
+  window_.reset();
+  connection_.Flush();
+}
+
+void WaylandNative::Run(BackendCore& core) {
+  core_ = &core;
+  RunTickLoop(core, *this);
+  core_ = nullptr;
+}
+
+// The compositor says where the surface is; what follows from it waits for FollowOutput. A layer
+// surface stays on the output it is first shown on, its margins counted from that output's
+// corner; an output it later enters is one it only overlaps (the overshoot past a shared edge)
+// and changes nothing.
+void WaylandNative::OnEntered(wl_output* output, bool inside) {
+  if (!inside || entered_) {
+    return;
+  }
+  entered_ = true;
+  if (output != output_) {
+    output_ = output;
+    outputNews_ = true;
+  }
+}
+
+// The output's scale may have changed, or the surface is on another output. One picture pixel
+// stays on one device pixel: at another scale the picture is attached anew and the window takes
+// its new logical size. The first output the compositor names may not be the one the window was
+// centred on: it is centred there instead, as it would have been from the start, at the size it
+// has there.
+void WaylandNative::FollowOutput() {
+  outputNews_ = false;
+  const Output* output = ScreenOutput();
+  if (output == nullptr) {
+    return;
+  }
+  if (output->state.scale != buffer_->scale()) {
+    buffer_ = std::make_unique<PictureBuffer>(connection_.shm(), picture_, output->state.scale);
+    bufferNew_ = core_->Shown();
+    if (core_->Shown()) {
+      core_->Resize(buffer_->surfaceSize());
+    }
+  }
+  if (entered_ && !centredOnEntered_ && core_->Shown()) {
+    centredOnEntered_ = true;
+    if (output->output != centredOn_) {
+      core_->Centre();
+    }
+  }
+  core_->Apply();
+  if (bufferNew_) {  // the same size at the new scale: no move to carry the new picture
+    window_->Attach(*buffer_, core_->Applied());
+    bufferNew_ = false;
+  }
+}
+
+}  // namespace glider::wayland

@@ -1,0 +1,101 @@
+// The Wayland backend's native operations, on libwayland-client, with the window as a layer
+// surface (layer_window.hpp). What it does:
+// - the surface on the overlay layer of the output the compositor shows it on, its margins as
+//   its place in logical pixels from that output's corner (one logical pixel being what a pixel
+//   of 96 dpi was);
+// - the picture drawn one picture pixel to one device pixel: at an output scale above one it
+//   covers fewer logical pixels, and it is attached anew when the scale changes;
+// - the pointer (pointer_input.cpp): its place on the output, presses, moves and releases;
+// - the loop: while no button is held it wakes once a tick, reading what the compositor said
+//   meanwhile just before the tick; while one is held, it wakes for every event.
+// What it does not do: the window icon (layer surfaces carry none), a desktop-wide double-click
+// setting (none exists: the core's defaults), the shift state (the surface never takes keyboard
+// focus), other people's moves (a layer surface learns of none), or anything the core does.
+// Sway keeps no surface on the output: a margin of -1 shows it one pixel beyond the edge.
+#pragma once
+
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/backend_core.hpp"
+#include "platform/bitmap.hpp"
+#include "platform/native_window.hpp"
+#include "platform/posix/close_signals.hpp"
+#include "platform/posix/tick_loop.hpp"
+#include "platform/wayland/connection.hpp"
+#include "platform/wayland/layer_window.hpp"
+#include "platform/wayland/picture_buffer.hpp"
+#include "platform/wayland/pointer_position.hpp"
+
+namespace glider::wayland {
+
+class WaylandNative final : public NativeWindow, TickLoopSteps {
+ public:
+  WaylandNative();
+  ~WaylandNative() override;
+
+  PixelRect Screen() override;
+  PixelTwips PixelSize() override;
+  glider::PixelSize Picture() override { return buffer_->surfaceSize(); }
+  WindowHandle Handle() override;
+  void Show(const PixelRect& rect) override;
+  void Place(const PixelRect& rect) override;
+  bool KeepAbove() override { return true; }  // the overlay layer is above every window
+  void Destroy() override;
+  void Run(BackendCore& core) override;
+
+ private:
+  // What the listeners heard, delivered to the core once the client library has returned: no
+  // exception may pass through its dispatch.
+  struct Heard {
+    enum class Kind { Move, Press, Release, LostRelease, Closed } kind;
+    std::int16_t button = 0;  // for a move, the buttons held
+    std::uint32_t timeMs = 0;
+    PixelPoint at;  // the pointer on the output
+  };
+
+  // The loop (event_loop.cpp).
+  void DispatchQueued() override;
+  void Sleep(std::int64_t timeoutNs) override;
+  void Deliver(const Heard& heard, bool moveFollows);
+
+  // The pointer (pointer_input.cpp).
+  void WatchSeat();
+  void OnCapabilities(std::uint32_t capabilities);
+  void ReleasePointer();
+  void LoseGrab();
+  void OnEnter(wl_surface* surface, double x, double y);
+  void OnMotion(std::uint32_t timeMs, double x, double y);
+  void OnButton(std::uint32_t timeMs, std::uint32_t code, std::uint32_t state);
+  static const wl_pointer_listener kPointerListener;
+
+  // Outputs (wayland_native.cpp).
+  const Output* ScreenOutput() const;
+  void OnEntered(wl_output* output, bool inside);
+  void FollowOutput();
+
+  CloseSignals signals_;  // first in, last out: it outlives the connection's closing
+  Connection connection_;
+  Bitmap picture_;
+  std::unique_ptr<PictureBuffer> buffer_;
+  bool bufferNew_ = false;  // not attached yet: the next place attaches it
+  std::unique_ptr<LayerWindow> window_;
+  bool entered_ = false;            // the compositor has said which output the surface is on
+  wl_output* output_ = nullptr;     // the screen: the output the surface is on
+  wl_output* centredOn_ = nullptr;  // the output it was first shown on
+  bool centredOnEntered_ = false;
+  bool outputNews_ = false;  // for FollowOutput
+
+  wl_pointer* pointer_ = nullptr;
+  zwp_relative_pointer_v1* relativePointer_ = nullptr;
+  PointerPosition position_;
+  bool inside_ = false;
+  std::int16_t held_ = 0;  // buttons pressed on the surface, as the listeners heard them
+  std::vector<Heard> heard_;
+  BackendCore* core_ = nullptr;  // while Run runs
+};
+
+}  // namespace glider::wayland

@@ -1,0 +1,151 @@
+#include "platform/win32/win32_native.hpp"
+
+#include <string>
+
+#include "platform/asset_record.hpp"
+#include "platform/form_geometry.hpp"
+#include "platform/policy.hpp"
+#include "platform/runtime_error.hpp"
+#include "platform/win32/wic_picture.hpp"
+#ifdef GLIDER_TEST_HOOKS
+#include "platform/win32/test_hooks.hpp"
+#endif
+
+namespace glider {
+namespace {
+
+#ifdef GLIDER_TEST_HOOKS
+// The test build: the faults the tests ask for, between the core and Form1.
+class HookedCore final : public BackendCore {
+ public:
+  using BackendCore::BackendCore;
+  int Run(FormEvents& form) override {
+    win32::hooks::FaultyEvents faulty(form);
+    return BackendCore::Run(faulty);
+  }
+};
+using Core = HookedCore;
+#else
+using Core = BackendCore;
+#endif
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateBackend() {
+  return std::make_unique<Core>(std::make_unique<win32::Win32Native>());
+}
+
+// Called once the window is gone. A quit message left in the queue would close the box at once,
+// before anyone has read it.
+void ReportRunTimeError(const std::string& message) {
+  MSG quit;
+  while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE) {
+  }
+  MessageBoxA(nullptr, message.c_str(), "glider", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+namespace win32 {
+namespace {
+
+constexpr wchar_t kClassName[] = L"glider.Form1";
+
+// The screen's pixel size in twips, from the primary monitor's resolution.
+float ScreenTwipsPerPixel(int axis) {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, axis);
+  ReleaseDC(nullptr, screen);
+  return TwipsPerPixel(dpi > 0 ? dpi : kDefaultDpi);
+}
+
+}  // namespace
+
+Win32Native::Win32Native() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  const DecodedPicture picture = DecodePicture(RecordData(PictureRecord(), "picture"));
+  picture_.reset(picture.bitmap);
+  pictureSize_ = {picture.width, picture.height};
+  icon_.reset(MakeIcon(RecordData(IconRecord(), "icon")));
+
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_DBLCLKS;  // the second press of a double-click comes as one
+  windowClass.lpfnWndProc = &Win32Native::WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = icon_.get();
+  windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  windowClass.hbrBackground = FromInteger<HBRUSH>(COLOR_WINDOW + 1);
+  windowClass.lpszClassName = kClassName;
+  if (RegisterClassExW(&windowClass) == 0) {
+    throw RuntimeError("cannot register the window class");
+  }
+  // A popup has no caption, frame or system menu; a tool window has no task-bar button and is
+  // left out of Alt+Tab. Made at the design-time size; Load gives it the picture's.
+  const PixelTwips pixel = PixelSize();
+  const glider::PixelSize design = DesignPixels(pixel.x, pixel.y);
+  placed_ = {0, 0, design.width, design.height};
+  window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Form1", WS_POPUP, 0, 0, design.width,
+                            design.height, nullptr, nullptr, instance, this);
+  if (window_ == nullptr) {
+    throw RuntimeError("cannot make the window");
+  }
+  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.get()));
+  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_.get()));
+}
+
+Win32Native::~Win32Native() {
+  Destroy();
+}
+
+PixelRect Win32Native::Screen() {
+  return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+PixelTwips Win32Native::PixelSize() {
+  return {ScreenTwipsPerPixel(LOGPIXELSX), ScreenTwipsPerPixel(LOGPIXELSY)};
+}
+
+WindowHandle Win32Native::Handle() {
+  // Window handles fit in 32 bits on 64-bit Windows too, which keeps them shareable.
+  return static_cast<WindowHandle>(reinterpret_cast<std::intptr_t>(window_));
+}
+
+// Placed, sized and shown in one request, without taking the focus from the window the user is
+// in.
+void Win32Native::Show(const PixelRect& rect) {
+  SetPlace(rect, SWP_SHOWWINDOW);
+}
+
+void Win32Native::Place(const PixelRect& rect) {
+  SetPlace(rect, 0);
+}
+
+void Win32Native::SetPlace(const PixelRect& rect, UINT flags) {
+  flags |= SWP_NOZORDER | SWP_NOACTIVATE;
+  if (rect.x == placed_.x && rect.y == placed_.y) {
+    flags |= SWP_NOMOVE;
+  }
+  if (rect.width == placed_.width && rect.height == placed_.height) {
+    flags |= SWP_NOSIZE;
+  }
+  placed_ = rect;
+  if (::SetWindowPos(window_, nullptr, rect.x, rect.y, rect.width, rect.height, flags) == FALSE) {
+    throw RuntimeError("cannot move or size Form1");
+  }
+}
+
+bool Win32Native::KeepAbove() {
+  return ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE) != FALSE;
+}
+
+// The window's messages while it goes (a lost capture among them) reach no handler: window_ is
+// cleared first.
+void Win32Native::Destroy() {
+  HWND window = window_;
+  window_ = nullptr;
+  if (window != nullptr) {
+    DestroyWindow(window);
+  }
+}
+
+}  // namespace win32
+}  // namespace glider

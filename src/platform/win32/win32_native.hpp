@@ -1,0 +1,83 @@
+// The Win32 backend's native operations, on user32 and GDI. What it does:
+// - Form1 as a popup tool window (no caption, frame or system menu, no task-bar button) on the
+//   primary monitor, placed and sized with SetWindowPos, never taking the focus by itself;
+// - the picture decoded by WIC and blitted one to one from a DIB section;
+// - the loop: Timer1 on a waitable timer the message loop waits on, the messages between ticks;
+// - the mouse captured while a button is held, double-clicks as the system tells them
+//   (CS_DBLCLKS), and the window's reported places handed to the core.
+// What it does not do: anything the core does (backend_core.hpp), or decide about the glide.
+//
+// A run-time error raised by a handler that the window procedure called is kept and raised again
+// once the system has returned to the loop: exceptions must not unwind through its frames.
+#pragma once
+
+// The toolkit's SetWindowPos constants share their names with <windows.h>'s macros: this header
+// comes first.
+#include "platform/backend_core.hpp"
+#include "platform/native_window.hpp"
+#include "platform/win32/tick_timer.hpp"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <type_traits>
+
+namespace glider::win32 {
+
+// Messages, window data and shared handles carry pointers and handles as integers.
+template <typename T>
+T FromInteger(std::intptr_t value) {
+  return reinterpret_cast<T>(value);  // NOLINT(performance-no-int-to-ptr)
+}
+
+// The picture's bitmap and the icon, given back to the system with the backend.
+struct GdiDelete {
+  void operator()(HGDIOBJ object) const { DeleteObject(object); }
+};
+struct IconDestroy {
+  void operator()(HICON icon) const { DestroyIcon(icon); }
+};
+using OwnedBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiDelete>;
+using OwnedIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDestroy>;
+
+class Win32Native final : public NativeWindow {
+ public:
+  Win32Native();
+  ~Win32Native() override;
+
+  PixelRect Screen() override;
+  PixelTwips PixelSize() override;
+  glider::PixelSize Picture() override { return pictureSize_; }
+  WindowHandle Handle() override;
+  bool TellsDoubleClicks() override { return true; }
+  void Show(const PixelRect& rect) override;
+  void Place(const PixelRect& rect) override;
+  bool KeepAbove() override;
+  void Destroy() override;
+  void Run(BackendCore& core) override;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void RunLoop();
+  void DispatchWaiting();
+  void RaiseKept();
+  void OnButton(std::int16_t button, bool pressed, LPARAM lParam);
+  void OnMouseMove(WPARAM wParam, LPARAM lParam);
+  void OnPaint();
+  void SetPlace(const PixelRect& rect, UINT flags);
+  POINT OnScreen(LPARAM lParam) const;
+
+  OwnedBitmap picture_;
+  OwnedIcon icon_;
+  glider::PixelSize pictureSize_;
+  HWND window_ = nullptr;
+  PixelRect placed_;  // where the window system was last asked to have the window
+  TickTimer timer_;
+  BackendCore* core_ = nullptr;  // set only while Run runs
+  std::exception_ptr kept_;      // a handler's error, on its way out of the window procedure
+};
+
+}  // namespace glider::win32

@@ -1,0 +1,72 @@
+#include "platform/x11/x11_native.hpp"
+
+#include "platform/asset_record.hpp"
+#include "platform/form_geometry.hpp"
+#include "platform/icon_file.hpp"
+#include "platform/jpeg_decoder.hpp"
+#include "platform/linux_backends.hpp"
+#include "platform/policy.hpp"
+
+namespace glider::x11 {
+
+std::unique_ptr<Backend> CreateX11Backend() {
+  return std::make_unique<BackendCore>(std::make_unique<X11Native>());
+}
+
+// The window is made at its design-time size; Load gives it the picture's before it is shown.
+X11Native::X11Native()
+    : screen_(connection_),
+      settings_(ReadDesktopSettings(connection_)),
+      picture_(connection_, DecodeJpeg(RecordData(PictureRecord(), "picture"))) {
+  const Bitmap icon = ReadIcon(RecordData(IconRecord(), "icon"));
+  const PixelTwips pixel = PixelSize();
+  const glider::PixelSize design = DesignPixels(pixel.x, pixel.y);
+  window_ = std::make_unique<FormWindow>(connection_, design.width, design.height,
+                                         picture_.pixmap(), icon);
+}
+
+X11Native::~X11Native() {
+  window_.reset();
+}
+
+PixelTwips X11Native::PixelSize() {
+  return {TwipsPerPixel(settings_.dpi), TwipsPerPixel(settings_.dpi)};
+}
+
+WindowHandle X11Native::Handle() {
+  return window_ ? static_cast<WindowHandle>(window_->id()) : 0;
+}
+
+void X11Native::Show(const PixelRect& rect) {
+  window_->Configure(rect);
+  window_->Show();
+}
+
+void X11Native::Place(const PixelRect& rect) {
+  window_->Configure(rect);
+}
+
+bool X11Native::KeepAbove() {
+  window_->KeepAbove();
+  return true;
+}
+
+void X11Native::Destroy() {
+  window_.reset();
+  XFlush(connection_.display());
+}
+
+void X11Native::Run(BackendCore& core) {
+  core_ = &core;
+  RunTickLoop(core, *this);
+  core_ = nullptr;
+}
+
+// New resources or XSETTINGS: the double-click's limits and the screen's resolution.
+void X11Native::ApplySettings() {
+  settings_ = ReadDesktopSettings(connection_);
+  core_->SetDoubleClickLimits(settings_.doubleClickMs, settings_.doubleClickPx);
+  core_->SetPixelSize(PixelSize());
+}
+
+}  // namespace glider::x11

@@ -1,0 +1,77 @@
+// The X11 backend's native operations, on Xlib. What it does:
+// - the window (form_window.hpp) on the primary monitor (screen_area.hpp), the picture as its
+//   background pixmap, so the server repaints it without us;
+// - the desktop's settings (Xft.dpi, the XSETTINGS double-click), followed while it runs;
+// - the loop: sleeps until the next tick or a signal only while no button is held, reading
+//   what came meanwhile before each tick (the answers to our moves then cost no wake-up, and a
+//   press waits at most one tick); while a button is held, it wakes for every event;
+// - the window manager's reports of the window's place handed to the core, and no moves while
+//   another client holds the pointer over the window (a manager's Alt+drag or keyboard move).
+// What it does not do: anything the core does (backend_core.hpp), or decide about the glide.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/backend_core.hpp"
+#include "platform/native_window.hpp"
+#include "platform/posix/close_signals.hpp"
+#include "platform/posix/tick_loop.hpp"
+#include "platform/x11/connection.hpp"
+#include "platform/x11/desktop_settings.hpp"
+#include "platform/x11/form_window.hpp"
+#include "platform/x11/picture_pixmap.hpp"
+#include "platform/x11/screen_area.hpp"
+
+namespace glider::x11 {
+
+class X11Native final : public NativeWindow, TickLoopSteps {
+ public:
+  X11Native();
+  ~X11Native() override;
+
+  PixelRect Screen() override { return screen_.primary(); }
+  std::optional<PixelRect> WorkArea() override { return screen_.workArea(); }
+  PixelTwips PixelSize() override;
+  glider::PixelSize Picture() override { return picture_.size(); }
+  WindowHandle Handle() override;
+  void Show(const PixelRect& rect) override;
+  void Place(const PixelRect& rect) override;
+  bool KeepAbove() override;
+  void Destroy() override;
+  void Run(BackendCore& core) override;
+
+ private:
+  // The loop (event_loop.cpp).
+  void DispatchQueued() override;
+  void EveryTurn(std::int64_t now) override;
+  void Sleep(std::int64_t timeoutNs) override;
+  void Dispatch(XEvent& event);
+  void OnConfigure(const XConfigureEvent& event);
+  void OnClientMessage(XClientMessageEvent& event);
+  void ApplySettings();
+
+  // The pointer and other clients' grabs (pointer_input.cpp).
+  void OnButton(const XButtonEvent& event, bool pressed);
+  void OnMotion(const XMotionEvent& event);
+  void OnCrossing(const XCrossingEvent& event);
+  void EndOthersGrab();
+  void WatchOthersGrab(std::int64_t now);
+  void TakeOverPlace();
+
+  CloseSignals signals_;  // first in, last out: it outlives the connection's closing
+  Connection connection_;
+  ScreenArea screen_;  // selects the root's property changes, so before the settings are read
+  DesktopSettings settings_;
+  PicturePixmap picture_;
+  std::unique_ptr<FormWindow> window_;
+
+  bool onRoot_ = true;       // not reparented: the server's own reports are in root coordinates
+  bool othersGrab_ = false;  // another client holds the pointer taken over the window
+  std::int64_t othersGrabCheckNs_ = 0;
+  BackendCore* core_ = nullptr;  // while Run runs
+};
+
+}  // namespace glider::x11

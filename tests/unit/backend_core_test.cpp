@@ -1,0 +1,309 @@
+// The core every backend shares, against a native window that records what it is asked to do,
+// driving it as a backend's loop would, with a scripted Form1 that records what reaches it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend_core.hpp"
+#include "platform/runtime_error.hpp"
+
+namespace glider {
+namespace {
+
+constexpr float kTwips = 15.0F;
+
+struct NativeLog {
+  std::vector<std::string> calls;
+  PixelRect screen{100, 50, 1024, 768};  // a monitor that does not start at the root's corner
+  bool tellsDoubleClicks = false;
+  bool keepAboveTaken = true;
+  std::function<void()> onKeepAbove;  // what the window system does inside the call
+};
+
+std::string Rect(const char* what, const PixelRect& r) {
+  return std::string(what) + " " + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
+         std::to_string(r.width) + "x" + std::to_string(r.height);
+}
+
+class FakeNative final : public NativeWindow {
+ public:
+  explicit FakeNative(NativeLog& log) : log_(log) {}
+  PixelRect Screen() override { return log_.screen; }
+  PixelTwips PixelSize() override { return {kTwips, kTwips}; }
+  glider::PixelSize Picture() override { return {200, 100}; }
+  WindowHandle Handle() override { return 7; }
+  bool TellsDoubleClicks() override { return log_.tellsDoubleClicks; }
+  void Show(const PixelRect& rect) override { log_.calls.push_back(Rect("show", rect)); }
+  void Place(const PixelRect& rect) override { log_.calls.push_back(Rect("place", rect)); }
+  bool KeepAbove() override {
+    log_.calls.push_back("above");
+    if (log_.onKeepAbove) {
+      log_.onKeepAbove();
+    }
+    return log_.keepAboveTaken;
+  }
+  void Destroy() override { log_.calls.push_back("destroy"); }
+  void Run(BackendCore& core) override {
+    if (loop) {
+      loop(core);
+    }
+  }
+  std::function<void(BackendCore&)> loop;
+
+ private:
+  NativeLog& log_;
+};
+
+// Each handler does what the test gives it, and every event is written down.
+class ScriptedForm final : public FormEvents {
+ public:
+  std::vector<std::string> events;
+  std::function<void()> onLoad, onTick, onDown;
+
+  void Form_Load() override { Run("load", onLoad); }
+  void Form_QueryUnload(std::int16_t& /*Cancel*/, std::int16_t mode) override {
+    events.push_back("queryunload " + std::to_string(mode));
+  }
+  void Timer1_Timer() override { Run("tick", onTick); }
+  void Image1_DblClick() override { events.push_back("dblclick"); }
+  void Image1_MouseDown(std::int16_t b, std::int16_t /*s*/, float x, float y) override {
+    events.push_back(Mouse("down", b, x, y));
+    if (onDown) {
+      onDown();
+    }
+  }
+  void Image1_MouseMove(std::int16_t b, std::int16_t /*s*/, float x, float y) override {
+    events.push_back(Mouse("move", b, x, y));
+  }
+  void Image1_MouseUp(std::int16_t b, std::int16_t /*s*/, float x, float y) override {
+    events.push_back(Mouse("up", b, x, y));
+  }
+
+ private:
+  void Run(const char* name, const std::function<void()>& action) {
+    events.push_back(name);
+    if (action) {
+      action();
+    }
+  }
+  static std::string Mouse(const char* what, std::int16_t button, float x, float y) {
+    return std::string(what) + " " + std::to_string(button) + " " +
+           std::to_string(static_cast<int>(x / kTwips)) + "," +
+           std::to_string(static_cast<int>(y / kTwips));
+  }
+};
+
+class CoreTest : public ::testing::Test {
+ public:
+  CoreTest() {
+    auto fake = std::make_unique<FakeNative>(log);
+    native = fake.get();
+    core = std::make_unique<BackendCore>(std::move(fake));
+    // As Form1's Load does: the picture's size, then top-most.
+    form.onLoad = [this] {
+      core->Let(Property::FormWidth, core->Get(Property::ImageWidth));
+      core->Let(Property::FormHeight, core->Get(Property::ImageHeight));
+      core->SetWindowPos(core->hWnd(), user32::HWND_TOPMOST, 0, 0, 0, 0,
+                         user32::SWP_NOMOVE | user32::SWP_NOSIZE);
+    };
+  }
+
+  // Runs the loop given, after a start that shows the window.
+  void RunShown(const std::function<void(BackendCore&)>& afterStart) {
+    native->loop = [&](BackendCore& c) {
+      ASSERT_TRUE(c.Start());
+      log.calls.clear();
+      form.events.clear();
+      afterStart(c);
+    };
+    core->Run(form);
+  }
+
+  void MoveBy(float dx, float dy) {
+    core->Let(Property::FormLeft, core->Get(Property::FormLeft) + dx * kTwips);
+    core->Let(Property::FormTop, core->Get(Property::FormTop) + dy * kTwips);
+  }
+
+  NativeLog log;
+  FakeNative* native = nullptr;
+  std::unique_ptr<BackendCore> core;
+  ScriptedForm form;
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(CoreTest, LoadComesFirstThenTheWindowShowsCentredOnTheScreenAtTheSizeLoadGaveIt) {
+  native->loop = [](BackendCore& c) {
+    EXPECT_TRUE(c.Start());
+    EXPECT_EQ(c.Get(Property::FormLeft), 412 * kTwips);
+  };
+  EXPECT_EQ(core->Run(form), 0);
+  // 1024x768 at (100, 50): a 200x100 window in its middle.
+  EXPECT_EQ(log.calls, (Calls{"above", "show 512,384 200x100", "destroy"}));
+}
+
+TEST_F(CoreTest, ALoadThatUnloadsEndsTheRunWithNoWindowShown) {
+  form.onLoad = [this] { core->Unload(); };
+  native->loop = [](BackendCore& c) { EXPECT_FALSE(c.Start()); };
+  EXPECT_EQ(core->Run(form), 0);
+  EXPECT_EQ(log.calls, (Calls{"destroy"}));
+  EXPECT_EQ(form.events, (Calls{"load", "queryunload 1"}));
+}
+
+TEST_F(CoreTest, TheWritesOfOneHandlerAreOneRequestAndNoWriteIsNone) {
+  RunShown([&](BackendCore& c) {
+    form.onTick = [&] { MoveBy(1, 1); };
+    c.Tick();
+    form.onTick = [&] { MoveBy(-1, 0); };
+    c.Tick();
+    form.onTick = [&] { MoveBy(0, 0); };
+    c.Tick();
+  });
+  EXPECT_EQ(log.calls, (Calls{"place 513,385 200x100", "place 512,385 200x100", "destroy"}));
+}
+
+// Windows' SetWindowPos calls the program back from inside: the move still waits for the end of
+// the outermost handler.
+TEST_F(CoreTest, AHandlerThatTheWindowSystemCallsBackIntoStillSendsOneRequest) {
+  RunShown([&](BackendCore& c) {
+    log.onKeepAbove = [&] { c.Motion(mouse::kLeftButton, 0, {600, 400}); };
+    form.onDown = [&] {
+      MoveBy(5, 0);
+      core->SetWindowPos(7, user32::HWND_TOPMOST, 0, 0, 0, 0,
+                         user32::SWP_NOMOVE | user32::SWP_NOSIZE);
+      MoveBy(0, 5);
+    };
+    c.Press(mouse::kLeftButton, 0, {600, 400}, 0);
+  });
+  EXPECT_EQ(log.calls, (Calls{"above", "place 517,389 200x100", "destroy"}));
+  EXPECT_EQ(form.events, (Calls{"down 1 88,16", "move 1 83,16"}));
+}
+
+TEST_F(CoreTest, SetWindowPosKeepsTheWindowAboveOnlyInItsOneSupportedForm) {
+  constexpr std::uint32_t kKeep = user32::SWP_NOMOVE | user32::SWP_NOSIZE;
+  struct Row {
+    WindowHandle window;
+    WindowHandle after;
+    std::uint32_t flags;
+    bool taken;
+    std::int32_t result;
+  };
+  const std::vector<Row> rows = {
+      {7, user32::HWND_TOPMOST, kKeep, true, 1},
+      {7, user32::HWND_TOPMOST, kKeep, false, 0},  // the window system refused
+      {8, user32::HWND_TOPMOST, kKeep, true, 0},   // another window
+      {7, 0, kKeep, true, 0},                      // not top-most
+      {7, user32::HWND_TOPMOST, user32::SWP_NOMOVE, true, 0},
+  };
+  for (const Row& row : rows) {
+    NativeLog rowLog;
+    rowLog.keepAboveTaken = row.taken;
+    BackendCore rowCore(std::make_unique<FakeNative>(rowLog));
+    EXPECT_EQ(rowCore.SetWindowPos(row.window, row.after, 0, 0, 0, 0, row.flags), row.result);
+    const bool asked = !rowLog.calls.empty() && rowLog.calls.front() == "above";
+    EXPECT_EQ(asked, row.window == 7 && row.after == user32::HWND_TOPMOST && row.flags == kKeep);
+  }
+}
+
+TEST_F(CoreTest, AnUnloadAsksOnceDestroysOnceAndLeavesForm1Unloaded) {
+  RunShown([&](BackendCore& c) {
+    c.Close(UnloadMode::AppTaskManager);
+    c.Close(UnloadMode::FormControlMenu);  // too late: nothing more
+    EXPECT_TRUE(c.Unloaded());
+    EXPECT_THROW(c.Get(Property::FormLeft), RuntimeError);
+    EXPECT_THROW(c.Let(Property::FormTop, 0.0F), RuntimeError);
+    EXPECT_THROW(c.hWnd(), RuntimeError);
+    EXPECT_EQ(c.Get(Property::ScreenWidth), 1024 * kTwips);  // the screen is still there
+  });
+  EXPECT_EQ(form.events, (Calls{"queryunload 3"}));
+  EXPECT_EQ(log.calls, (Calls{"destroy"}));
+}
+
+TEST_F(CoreTest, AnErrorOutOfTheLoopLeavesTheWindowDestroyed) {
+  native->loop = [](BackendCore& c) {
+    c.Start();
+    throw RuntimeError("overflow");
+  };
+  EXPECT_THROW(core->Run(form), RuntimeError);
+  ASSERT_FALSE(log.calls.empty());
+  EXPECT_EQ(log.calls.back(), "destroy");
+}
+
+TEST_F(CoreTest, PressesInsideTheLimitsAreADoubleClickAndAnotherButtonBreaksOne) {
+  RunShown([&](BackendCore& c) {
+    c.Press(mouse::kLeftButton, 0, {600, 400}, 1000);
+    c.Release(mouse::kLeftButton, 0, {600, 400});
+    c.Press(mouse::kLeftButton, 0, {603, 404}, 1300);  // 300 ms, 3 and 4 pixels on
+    c.Release(mouse::kLeftButton, 0, {603, 404});
+    c.Press(mouse::kRightButton, 0, {603, 404}, 1400);
+    c.Release(mouse::kRightButton, 0, {603, 404});
+    c.Press(mouse::kLeftButton, 0, {603, 404}, 1500);  // the right press came between
+  });
+  EXPECT_EQ(form.events, (Calls{"down 1 88,16", "up 1 88,16", "dblclick", "up 1 91,20",
+                                "down 2 91,20", "up 2 91,20", "down 1 91,20"}));
+}
+
+TEST_F(CoreTest, AWindowSystemThatTellsDoubleClicksItselfHasItsPressesCountedByNoOne) {
+  log.tellsDoubleClicks = true;
+  RunShown([&](BackendCore& c) {
+    c.Press(mouse::kLeftButton, 0, {600, 400}, 1000);
+    c.Release(mouse::kLeftButton, 0, {600, 400});
+    c.Press(mouse::kLeftButton, 0, {600, 400}, 1100);
+    c.Release(mouse::kLeftButton, 0, {600, 400});
+    c.DoubleClick({600, 400});
+    c.Release(mouse::kLeftButton, 0, {600, 400});
+  });
+  EXPECT_EQ(form.events, (Calls{"down 1 88,16", "up 1 88,16", "down 1 88,16", "up 1 88,16",
+                                "dblclick", "up 1 88,16"}));
+}
+
+TEST_F(CoreTest, AReleaseThatCannotComeEndsTheDragOnceWhereThePointerWasLastSeen) {
+  RunShown([&](BackendCore& c) {
+    c.Press(mouse::kLeftButton, 0, {600, 400}, 0);
+    c.Motion(mouse::kLeftButton, 0, {610, 405});
+    c.Motion(0, 0, {620, 410});  // the button is no longer down: it went up unseen
+    c.Release(mouse::kLeftButton, 0, {620, 410});  // its release, late: already told
+    c.Press(mouse::kRightButton, 0, {620, 410}, 5000);
+    c.Press(mouse::kLeftButton, 0, {621, 410}, 5001);
+    c.LoseRelease();
+    c.LoseRelease();
+  });
+  EXPECT_EQ(form.events, (Calls{"down 1 88,16", "move 1 98,21", "up 1 98,21", "move 0 108,26",
+                                "down 2 108,26", "down 1 109,26", "up 1 109,26", "up 2 109,26"}));
+  EXPECT_EQ(core->Held(), 0);
+}
+
+TEST_F(CoreTest, AReportOfSomeoneElsesMoveIsTakenOverAndOneOfOursChangesNothing) {
+  RunShown([&](BackendCore& c) {
+    form.onTick = [&] { MoveBy(1, 1); };
+    c.Tick();
+    c.Reported({512, 384});  // a late answer to the show
+    c.Reported({513, 385});  // the answer to the tick
+    EXPECT_EQ(c.Get(Property::FormLeft), 413 * kTwips);
+    c.Reported({300, 200});  // the window manager put it there
+    EXPECT_EQ(c.Get(Property::FormLeft), 200 * kTwips);
+    EXPECT_EQ(c.Get(Property::FormTop), 150 * kTwips);
+    c.Tick();  // and it glides on from there
+    c.HoldMoves(true);
+    c.Tick();  // someone else holds it: nothing is sent
+    c.HoldMoves(false);
+    c.Tick();
+  });
+  EXPECT_EQ(log.calls, (Calls{"place 513,385 200x100", "place 301,201 200x100",
+                              "place 303,203 200x100", "destroy"}));
+}
+
+TEST_F(CoreTest, APictureScaleChangeResizesAndCentresWithTheNewSize) {
+  RunShown([&](BackendCore& c) {
+    c.Resize({100, 50});
+    c.Centre();
+    c.Apply();
+  });
+  EXPECT_EQ(log.calls, (Calls{"place 562,409 100x50", "destroy"}));
+}
+
+}  // namespace
+}  // namespace glider
