@@ -47,11 +47,4 @@ bool OthersHold::RanOut(std::int64_t nowNs) {
   return true;
 }
 
-std::optional<std::int64_t> OthersHold::RunsOutAt() const {
-  if (!held_ || grabbed_) {
-    return std::nullopt;
-  }
-  return untilNs_;
-}
-
 }  // namespace glider

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "platform/policy.hpp"
 
@@ -36,8 +35,6 @@ class OthersHold {
   // True once, at the first call after a hold has run out: where the window stands is then
   // taken over.
   bool RanOut(std::int64_t nowNs);
-  // When the hold runs out if nothing else happens; none while a grab lasts or nothing holds.
-  std::optional<std::int64_t> RunsOutAt() const;
 
  private:
   std::int64_t leftAloneNs_;

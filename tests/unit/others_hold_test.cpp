@@ -109,19 +109,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {1300, Check, false, true}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(OthersHold, RunsOutAtTellsTheLoopHowLongToWait) {
-  OthersHold hold(kAlone);
-  EXPECT_EQ(hold.RunsOutAt(), std::nullopt);
-  hold.Moved(100 * kMs);
-  EXPECT_EQ(hold.RunsOutAt(), 400 * kMs);
-  hold.Grabbed(200 * kMs);
-  EXPECT_EQ(hold.RunsOutAt(), std::nullopt);  // not before the grab ends
-  hold.Ungrabbed(1000 * kMs);
-  EXPECT_EQ(hold.RunsOutAt(), 1300 * kMs);
-  EXPECT_TRUE(hold.RanOut(1300 * kMs));
-  EXPECT_EQ(hold.RunsOutAt(), std::nullopt);
-}
-
 TEST(OthersHold, TheSharedTimeIsAFewHundredMilliseconds) {
   OthersHold hold;
   hold.Moved(0);
