@@ -111,8 +111,6 @@ class ShrinkingDesktop : public Desktop {
 // screen move it to the edge themselves; with the others it lies far outside. Either way it comes
 // back into the band and glides there.
 TEST_F(ShrinkingDesktop, TheWindowComesBackIntoItsBandAndGlides) {
-  // Xorg picks a mode of its own within the size it was given.
-  RunOn(server, {"xrandr", "--output", "DUMMY0", "--mode", "1280x1024"});
   Glider glider(server);
   const Point grab = Grab(glider, 300, 300);
   server.MovePointer(480 + grab.x, 420 + grab.y);

@@ -174,8 +174,8 @@ std::vector<std::string> XServer::XorgCommand(int width, int height) {
             "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"dummy\"\n"
             "  Monitor \"monitor\"\n  DefaultDepth 24\n  SubSection \"Display\"\n"
             "    Depth 24\n    Virtual "
-         << width << " " << height
-         << "\n  EndSubSection\n"
+         << width << " " << height << "\n    Modes \"" << width << "x" << height
+         << "\"\n  EndSubSection\n"
             "EndSection\n";
   config.close();
   return {"Xorg",       "-noreset",

@@ -38,7 +38,11 @@ constexpr const char* kFaultSettings[] = {"GLIDER_TEST_REFUSE_TIMER", "GLIDER_TE
 
 class Wine : public Desktop {
  public:
-  Wine() { Use(Setting("GLIDER_WIN32_EXE")); }
+  explicit Wine(int width = kScreenWidth, int height = kScreenHeight,
+                ServerKind kind = ServerKind::Xvfb)
+      : Desktop(width, height, kind) {
+    Use(Setting("GLIDER_WIN32_EXE"));
+  }
   ~Wine() override {
     for (const char* name : kFaultSettings) {
       unsetenv(name);
@@ -223,6 +227,57 @@ TEST_F(Wine, AReleaseLostToTheSystemEndsTheDrag) {
     server.MovePointer(released.x + 100, released.y + 100);
     EXPECT_FALSE(WaitFor([&] { return glider.Geometry().y != r.y; }, 300ms))
         << "it follows the pointer";
+  }
+}
+
+// The user is in another window when glider starts: it keeps the keyboard, glider shows and
+// glides without taking it. Clicked, glider has the focus, and Alt+F4 closes it.
+TEST_F(Wine, TheForegroundWindowKeepsTheFocusAndAltF4ClosesItOnceClicked) {
+  Process helper(HelperCommand({"foreground", "3000"}), server.name());
+  ASSERT_TRUE(server.FindWindow(0, 30s, "helper")) << helper.Stderr();
+  Glider glider(server);
+  EXPECT_EQ(WatchMoves(server, glider.window(), 50).size(), 50U);
+  EXPECT_EQ(helper.WaitExit(30s), 0) << helper.Stderr();
+
+  const Rect r = glider.Geometry();
+  server.Click(r.x + 100, r.y + 100);
+  ASSERT_TRUE(WaitStopped(glider));
+  server.Key("Alt_L", true);
+  server.Key("F4", true);
+  server.Key("F4", false);
+  server.Key("Alt_L", false);
+  EXPECT_EQ(glider.process().WaitExit(), 0);
+}
+
+// The display goes from 1280 x 1024 to 1024 x 768 with the window thrown far into the part that
+// goes: the band is now 0..260 by 0..200, and it comes back into it and glides there. On a
+// server whose screen can change size; Wine keeps the display size of the first server it saw,
+// so this runs with a Wine server of its own.
+class WineDisplay : public Wine {
+ public:
+  WineDisplay() : Wine(1280, 1024, ServerKind::XorgDummy) {}
+};
+
+TEST_F(WineDisplay, ASmallerDisplayBringsItBackIntoItsBand) {
+  Glider glider(server);
+  const Point grab = Grab(glider, 300, 300);
+  server.MovePointer(480 + grab.x, 420 + grab.y);
+  ASSERT_TRUE(WaitAt(glider, 480, 420));
+  ASSERT_TRUE(WaitStopped(glider));
+  server.Button(1, false);
+  std::string said;
+  ASSERT_TRUE(Helper({"display", "1024", "768"}, &said)) << said;
+
+  const auto inBand = [](const Rect& r) {
+    return r.x >= -1 && r.x <= 261 && r.y >= -1 && r.y <= 201;
+  };
+  EXPECT_TRUE(WaitFor([&] { return inBand(glider.Geometry()) && glider.Geometry().x < 240; }, 15s))
+      << "left at " << glider.Geometry().x << "," << glider.Geometry().y;
+  const std::vector<Rect> moves = WatchMoves(server, glider.window(), 100);
+  ASSERT_EQ(moves.size(), 100U);
+  ExpectSteadyGlide(moves);
+  for (const Rect& r : moves) {
+    EXPECT_TRUE(inBand(r)) << r.x << "," << r.y;
   }
 }
 
