@@ -347,6 +347,20 @@ TEST_F(CoreTest, AGrabHoldsItUntilItEndsAndAPressTakesItBack) {
   EXPECT_EQ(log.calls, (Calls{"destroy"}));
 }
 
+// Moved by someone else while the user drags it, it stays the user's: the drag goes on from
+// where it was put, with no pause.
+TEST_F(CoreTest, MovedBySomeoneElseDuringTheUsersDragTheDragGoesOn) {
+  RunShown([&](BackendCore& c) {
+    form.onTick = [&] { MoveBy(1, 0); };
+    c.Press(mouse::kLeftButton, 0, {600, 400}, 0);
+    c.MovedByOthers({300, 200});
+    EXPECT_FALSE(c.LeftToOthers());
+    c.Tick();
+  });
+  EXPECT_EQ(form.events, (Calls{"down 1 88,16", "tick"}));
+  EXPECT_EQ(log.calls, (Calls{"place 301,200 200x100", "destroy"}));
+}
+
 // i3 holds the window still with a button down and says nothing: the hold goes on while the
 // window system shows a button down over the window that was never pressed on it.
 TEST_F(CoreTest, AHoldTheWindowSystemShowsNoEventOfGoesOnAtItsEnd) {
