@@ -44,13 +44,13 @@ class FakeNative final : public NativeWindow {
   void Show(const PixelRect& rect) override { log_.calls.push_back(Rect("show", rect)); }
   void Place(const PixelRect& rect) override { log_.calls.push_back(Rect("place", rect)); }
   bool KeepAbove() override {
-    log_.calls.push_back("above");
+    log_.calls.emplace_back("above");
     if (log_.onKeepAbove) {
       log_.onKeepAbove();
     }
     return log_.keepAboveTaken;
   }
-  void Destroy() override { log_.calls.push_back("destroy"); }
+  void Destroy() override { log_.calls.emplace_back("destroy"); }
   std::optional<PixelPoint> Where() override { return log_.where; }
   bool OthersStillHold() override { return log_.othersStillHold; }
   std::int64_t NowNs() override { return log_.nowNs; }
@@ -76,7 +76,7 @@ class ScriptedForm final : public FormEvents {
     events.push_back("queryunload " + std::to_string(mode));
   }
   void Timer1_Timer() override { Run("tick", onTick); }
-  void Image1_DblClick() override { events.push_back("dblclick"); }
+  void Image1_DblClick() override { events.emplace_back("dblclick"); }
   void Image1_MouseDown(std::int16_t b, std::int16_t /*s*/, float x, float y) override {
     events.push_back(Mouse("down", b, x, y));
     if (onDown) {
@@ -92,7 +92,7 @@ class ScriptedForm final : public FormEvents {
 
  private:
   void Run(const char* name, const std::function<void()>& action) {
-    events.push_back(name);
+    events.emplace_back(name);
     if (action) {
       action();
     }
