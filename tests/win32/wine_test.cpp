@@ -4,6 +4,8 @@
 // session, a move by another program, and a release lost to the system.
 #include "desktop_fixture.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -247,6 +249,57 @@ TEST_F(Wine, TheForegroundWindowKeepsTheFocusAndAltF4ClosesItOnceClicked) {
   server.Key("F4", false);
   server.Key("Alt_L", false);
   EXPECT_EQ(glider.process().WaitExit(), 0);
+}
+
+int Sign(int value) {
+  return (value > 0) - (value < 0);
+}
+
+// Thrown down and to the right, it has the focus; Alt+Space opens its system menu, M starts the
+// system's move by keyboard, and each arrow moves it while it glides no further. Let go, it waits
+// a moment and glides on from there, the way it went.
+TEST_F(Wine, AltSpaceMovesItByKeyboardAndTheGlideGoesOnFromThere) {
+  Glider glider(server);
+  const Point grab = Grab(glider, 100, 100);
+  const Rect held = glider.Geometry();
+  server.MovePointer(held.x + grab.x + 10, held.y + grab.y + 10);
+  ASSERT_TRUE(WaitAt(glider, held.x + 10, held.y + 10));
+  ASSERT_TRUE(StaysStill(glider, 50ms));  // a tick sees where the drag went
+  server.Button(1, false);
+  ASSERT_TRUE(WaitFor([&] { return glider.Geometry().x > held.x + 20; }));
+
+  const auto key = [&](const char* keysym) {
+    server.Key(keysym, true);
+    server.Key(keysym, false);
+  };
+  server.Key("Alt_L", true);
+  key("space");
+  server.Key("Alt_L", false);
+  usleep(300'000);
+  key("m");
+  usleep(300'000);
+  std::vector<Rect> moved{glider.Geometry()};
+  for (int i = 0; i < 4; ++i) {
+    key("Left");
+    usleep(200'000);
+    moved.push_back(glider.Geometry());
+  }
+  // Each arrow moves it the same step to the left, and nothing else moves it.
+  const int step = moved[1].x - moved[0].x;
+  EXPECT_LT(step, 0);
+  for (std::size_t i = 1; i < moved.size(); ++i) {
+    EXPECT_EQ(moved[i].x - moved[i - 1].x, step) << "arrow " << i;
+    EXPECT_EQ(moved[i].y, moved[0].y) << "arrow " << i;
+  }
+  key("Return");
+  const Rect put = glider.Geometry();
+  const std::vector<Rect> after = WatchMoves(server, glider.window(), 20);
+  ASSERT_EQ(after.size(), 20U);
+  EXPECT_LE(std::abs(after.front().x - put.x), 2);
+  EXPECT_LE(std::abs(after.front().y - put.y), 2);
+  ExpectSteadyGlide(after);
+  EXPECT_EQ(Sign(after.back().x - after.front().x), 1);
+  EXPECT_EQ(Sign(after.back().y - after.front().y), 1);
 }
 
 // The display goes from 1280 x 1024 to 1024 x 768 with the window thrown far into the part that
