@@ -179,6 +179,7 @@ void BackendCore::Press(std::int16_t button, std::int16_t shift, PixelPoint at,
   }
   // The user's press takes the window back from whoever else held it, where it stands.
   if (othersHold_.Pressed()) {
+    othersToldPlace_ = false;
     TakeOverWhereItStands();
   }
   Handling handling(*this);
@@ -273,6 +274,7 @@ void BackendCore::MovedByOthers(PixelPoint at) {
   TakeOver(at);
   if (held_ == 0) {
     othersHold_.Moved(native_->NowNs());
+    othersToldPlace_ = true;
   }
 }
 
@@ -293,8 +295,10 @@ void BackendCore::OthersLetGo() {
   othersHold_.Ungrabbed(native_->NowNs());
 }
 
-// Once the hold runs out, the window is taken over where it stands, which a manager that tells
-// of its move only at the end (or not at all) has not reported.
+// Once the hold runs out, the window goes on from the last place someone else reported; where
+// nobody reported one (a manager that moves the window under its grab and tells nothing), from
+// where it stands. Not from where it stands when a place was reported: a move of ours on its way
+// may have landed after theirs.
 bool BackendCore::LeftToOthers() {
   const std::int64_t now = native_->NowNs();
   if (othersHold_.Holds(now)) {
@@ -310,7 +314,9 @@ bool BackendCore::LeftToOthers() {
     othersHold_.Moved(now);
     return true;
   }
-  TakeOverWhereItStands();
+  if (!std::exchange(othersToldPlace_, false)) {
+    TakeOverWhereItStands();
+  }
   return false;
 }
 

@@ -117,6 +117,7 @@ class BackendCore : public Backend {
   DoubleClickDetector doubleClick_;
   OwnMoves ownMoves_;
   OthersHold othersHold_;
+  bool othersToldPlace_ = false;  // someone else reported where they put it during the hold
   FormUnload unload_;
   FormEvents* form_ = nullptr;  // set only while Run runs
   bool exists_ = true;          // the native window, from construction to its destruction

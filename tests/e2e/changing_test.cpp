@@ -112,9 +112,16 @@ class ShrinkingDesktop : public Desktop {
 // back into the band and glides there.
 TEST_F(ShrinkingDesktop, TheWindowComesBackIntoItsBandAndGlides) {
   Glider glider(server);
+  // Past the manager's own placement, which a busy one may send late, in the middle of the drag.
+  WatchMoves(server, glider.window(), 30);
   const Point grab = Grab(glider, 300, 300);
-  server.MovePointer(480 + grab.x, 420 + grab.y);
-  ASSERT_TRUE(WaitAt(glider, 480, 420));
+  const auto dragged = [&] {
+    server.MovePointer(481 + grab.x, 421 + grab.y);
+    server.MovePointer(480 + grab.x, 420 + grab.y);
+    return WaitFor([&] { return glider.Geometry().x == 480 && glider.Geometry().y == 420; }, 2s);
+  };
+  ASSERT_TRUE(dragged() || dragged() || dragged())
+      << glider.Geometry().x << "," << glider.Geometry().y;
   ASSERT_TRUE(WaitStopped(glider));
   server.Button(1, false);
   RunOn(server, {"xrandr", "--output", "DUMMY0", "--mode", "1024x768"});

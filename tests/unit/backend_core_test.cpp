@@ -316,13 +316,30 @@ TEST_F(CoreTest, MovedBySomeoneElseItIsTheirsUntilLeftAlone) {
     log.nowNs = 10 * kMs + kLeftToOthersNs - 1;
     c.Tick();
     c.Apply();
-    log.where = PixelPoint{321, 201};  // where it stands when the hold runs out
+    // A move of ours on its way landed after theirs: the reported place counts, not this one.
+    log.where = PixelPoint{514, 386};
     log.nowNs = 10 * kMs + kLeftToOthersNs;
     c.Tick();
     c.Tick();
   });
   EXPECT_EQ(form.events, (Calls{"tick", "tick"}));
-  EXPECT_EQ(log.calls, (Calls{"place 322,202 200x100", "place 323,203 200x100", "destroy"}));
+  EXPECT_EQ(log.calls, (Calls{"place 321,201 200x100", "place 322,202 200x100", "destroy"}));
+}
+
+// A grab with no report of a place: the window goes on from where it stands once the grab is
+// over, which the manager may have moved it to and told nothing of.
+TEST_F(CoreTest, AfterAGrabItGoesOnFromWhereItStands) {
+  RunShown([&](BackendCore& c) {
+    form.onTick = [&] { MoveBy(1, 1); };
+    c.OthersGrabbed();
+    c.Tick();
+    log.where = PixelPoint{400, 300};
+    c.OthersLetGo();
+    log.nowNs = kLeftToOthersNs;
+    c.Tick();
+  });
+  EXPECT_EQ(form.events, (Calls{"tick"}));
+  EXPECT_EQ(log.calls, (Calls{"place 401,301 200x100", "destroy"}));
 }
 
 // A grab holds it for as long as it lasts, however long, and the user's press takes it back at
