@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -66,18 +68,92 @@ std::optional<std::string> IpcSocket(const std::string& dir) {
 
 }  // namespace
 
-Sway::Sway(const SwayOptions& options) : options_(options) {
-  const bool root = geteuid() == 0;
-  runtimeDir_ = MakeFolder("/tmp/glider-sway-XXXXXX");
+Compositor::Compositor(const CompositorOptions& options, const char* folderPattern,
+                       bool unprivileged)
+    : options_(options), unprivileged_(unprivileged && geteuid() == 0) {
+  runtimeDir_ = MakeFolder(folderPattern);
   chmod(runtimeDir_.c_str(), 0700);
-  if (root && chown(runtimeDir_.c_str(), kUnprivileged, kUnprivileged) != 0) {
-    throw std::runtime_error("cannot hand " + runtimeDir_ + " to the unprivileged user");
+  Own(runtimeDir_);
+}
+
+Compositor::~Compositor() {
+  if (process_) {
+    process_->Signal(SIGCONT);  // a test may have left it stopped
   }
+  process_.reset();  // SIGTERM, then SIGKILL if it lingers
+  std::error_code error;
+  std::filesystem::remove_all(runtimeDir_, error);
+}
+
+void Compositor::Own(const std::string& path) const {
+  if (unprivileged_ && chown(path.c_str(), kUnprivileged, kUnprivileged) != 0) {
+    throw std::runtime_error("cannot hand " + path + " to the unprivileged user");
+  }
+}
+
+std::vector<std::string> Compositor::CleanEnvironment() const {
+  return {"env", "-i", "PATH=/usr/sbin:/usr/bin:/sbin:/bin", "HOME=" + runtimeDir_,
+          "XDG_RUNTIME_DIR=" + runtimeDir_};
+}
+
+void Compositor::Start(const std::vector<std::string>& command,
+                       const std::function<bool()>& ready) {
+  std::vector<std::string> argv = command;
+  if (unprivileged_) {
+    // After env's words: the compositor itself runs as the unprivileged user.
+    const auto at = std::find_if(argv.begin(), argv.end(), [](const std::string& word) {
+      return word.find('=') == std::string::npos && word != "env" && word != "-i";
+    });
+    argv.insert(at, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  }
+  process_.emplace(argv, x11Display_);
+  const bool up = WaitFor(
+      [&] {
+        if (!process_->Running()) {
+          return true;
+        }
+        if (const auto found = Socket(runtimeDir_)) {
+          socket_ = *found;
+        }
+        return !socket_.empty() && (!ready || ready());
+      },
+      20s);
+  if (!up || !process_->Running()) {
+    throw std::runtime_error(name() + " did not start: " + process_->Stderr());
+  }
+}
+
+void Compositor::Kill(int signal) {
+  process_->Signal(signal);
+  process_->WaitExit();
+}
+
+void Compositor::Signal(int signal) {
+  process_->Signal(signal);
+}
+
+std::vector<std::string> Compositor::Argv(const std::vector<std::string>& argv,
+                                          const std::vector<std::string>& extra) const {
+  std::vector<std::string> words = {"env", "XDG_RUNTIME_DIR=" + runtimeDir_,
+                                    "WAYLAND_DISPLAY=" + socket_};
+  words.insert(words.end(), extra.begin(), extra.end());
+  words.insert(words.end(), argv.begin(), argv.end());
+  return words;
+}
+
+Sway::Sway(const CompositorOptions& options)
+    : Compositor(options, "/tmp/glider-sway-XXXXXX", true) {
+  const bool root = geteuid() == 0;
   const std::string config = runtimeDir_ + "/config";
   {
     std::ofstream out(config);
-    out << "output HEADLESS-1 resolution " << options_.width << "x" << options_.height << " scale "
-        << options_.scale << "\n";
+    out << "output HEADLESS-1 resolution " << options_.width << "x" << options_.height
+        << " position 0 0 scale " << options_.scale << "\n";
+    if (options_.secondScale > 0) {
+      out << "output HEADLESS-2 resolution " << options_.width << "x" << options_.height
+          << " position " << options_.width / options_.scale << " 0 scale " << options_.secondScale
+          << "\n";
+    }
     if (options_.xwayland) {
       // The X server admits only sway's user until it lets the tests' user in too.
       out << "xwayland force\n"
@@ -89,42 +165,16 @@ Sway::Sway(const SwayOptions& options) : options_(options) {
       out << "xwayland disable\n";
     }
   }
-  if (root) {
-    chown(config.c_str(), kUnprivileged, kUnprivileged);
-  }
-  std::vector<std::string> argv = {"env",
-                                   "-i",
-                                   "PATH=/usr/sbin:/usr/bin:/sbin:/bin",
-                                   "HOME=" + runtimeDir_,
-                                   "XDG_RUNTIME_DIR=" + runtimeDir_,
-                                   "WLR_BACKENDS=headless",
-                                   "WLR_RENDERER=pixman",
-                                   "WLR_LIBINPUT_NO_DEVICES=1"};
-  if (root) {
-    for (const char* word : {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}) {
-      argv.emplace_back(word);
-    }
-  }
-  for (const char* word : {"sway", "-c"}) {
-    argv.emplace_back(word);
-  }
-  argv.push_back(config);
-  process_.emplace(argv, "");
-  const bool up = WaitFor(
-      [&] {
-        if (!process_->Running()) {
-          return true;
-        }
-        if (const auto name = Socket(runtimeDir_)) {
-          socket_ = *name;
-        }
-        return !socket_.empty() && IpcSocket(runtimeDir_).has_value() &&
-               (!options_.xwayland || std::filesystem::exists(runtimeDir_ + "/x11-display"));
-      },
-      20s);
-  if (!up || !process_->Running()) {
-    throw std::runtime_error("sway did not start: " + process_->Stderr());
-  }
+  Own(config);
+  std::vector<std::string> argv = CleanEnvironment();
+  argv.insert(argv.end(),
+              {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
+               "WLR_HEADLESS_OUTPUTS=" + std::string(options_.secondScale > 0 ? "2" : "1"), "sway",
+               "-c", config});
+  Start(argv, [&] {
+    return IpcSocket(runtimeDir_).has_value() &&
+           (!options_.xwayland || std::filesystem::exists(runtimeDir_ + "/x11-display"));
+  });
   if (options_.xwayland) {
     x11Display_ = ReadFile(runtimeDir_ + "/x11-display");
     while (!x11Display_.empty() && (x11Display_.back() == '\n')) {
@@ -133,24 +183,66 @@ Sway::Sway(const SwayOptions& options) : options_(options) {
   }
 }
 
-Sway::~Sway() {
-  process_.reset();  // SIGTERM, then SIGKILL if it lingers
-  std::error_code error;
-  std::filesystem::remove_all(runtimeDir_, error);
+// phoc has a seat only once an input device exists, and aborts when a layer surface that names
+// no output comes while there is none: the tests make their virtual pointer before the program.
+Phoc::Phoc(const CompositorOptions& options)
+    : Compositor(options, "/tmp/glider-phoc-XXXXXX", true) {
+  const std::string config = runtimeDir_ + "/phoc.ini";
+  {
+    std::ofstream out(config);
+    out << "[core]\nxwayland=false\n[output:HEADLESS-1]\nmode=" << options_.width << "x"
+        << options_.height << "\nscale=" << options_.scale << "\n";
+  }
+  Own(config);
+  std::vector<std::string> argv = CleanEnvironment();
+  argv.insert(argv.end(),
+              {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
+               "GSETTINGS_BACKEND=memory", "phoc", "-C", config});
+  Start(argv);
 }
 
-void Sway::Kill(int signal) {
-  process_->Signal(signal);
-  process_->WaitExit();
+// Mir has no headless platform in Debian 12: its output is a window in a private Xvfb of the
+// output's size. It paints its wallpaper for a while after it starts; the screenshots wait for
+// the picture, so that does no harm.
+Mir::Mir(const CompositorOptions& options)
+    : Compositor(options, "/tmp/glider-mir-XXXXXX", false),
+      x11_(std::make_unique<XServer>(ServerKind::Xvfb, options.width, options.height)) {
+  x11Display_ = x11_->name();
+  std::vector<std::string> argv = CleanEnvironment();
+  argv.insert(argv.end(),
+              {"DISPLAY=" + x11Display_, "miral-shell", "--platform-display-libs=mir:x11",
+               "--x11-output=" + std::to_string(options_.width) + "x" +
+                   std::to_string(options_.height) + "^" + std::to_string(options_.scale),
+               "--add-wayland-extensions=all", "--idle-timeout=0"});
+  Start(argv);
+  x11Display_.clear();  // the tests' programs run on Mir, never on its Xvfb
 }
 
-std::vector<std::string> Sway::Argv(const std::vector<std::string>& argv,
-                                    const std::vector<std::string>& extra) const {
-  std::vector<std::string> words = {"env", "XDG_RUNTIME_DIR=" + runtimeDir_,
-                                    "WAYLAND_DISPLAY=" + socket_};
-  words.insert(words.end(), extra.begin(), extra.end());
-  words.insert(words.end(), argv.begin(), argv.end());
-  return words;
+Mir::~Mir() {
+  if (process_) {
+    process_->Signal(SIGCONT);
+  }
+  process_.reset();  // before its X server
+  x11_.reset();
+}
+
+std::string CompositorUnderTest() {
+  const char* chosen = std::getenv("GLIDER_E2E_COMPOSITOR");
+  return chosen != nullptr && *chosen != '\0' ? chosen : "sway";
+}
+
+std::unique_ptr<Compositor> StartCompositor(const CompositorOptions& options) {
+  const std::string chosen = CompositorUnderTest();
+  if (chosen == "phoc") {
+    return std::make_unique<Phoc>(options);
+  }
+  if (chosen == "mir") {
+    return std::make_unique<Mir>(options);
+  }
+  if (chosen != "sway") {
+    throw std::runtime_error("GLIDER_E2E_COMPOSITOR=" + chosen + ": it must be sway, phoc or mir");
+  }
+  return std::make_unique<Sway>(options);
 }
 
 bool Sway::Command(const std::string& command) {
@@ -177,14 +269,19 @@ std::string Sway::Tree() {
   return tree;
 }
 
-Shot Screenshot(const Sway& sway) {
+Shot Screenshot(const Compositor& compositor, const std::string& output) {
   char path[] = "/tmp/glider-e2e-shot-XXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0) {
     throw std::runtime_error("cannot make a file for a screenshot");
   }
   close(fd);
-  Process grim(sway.Argv({"grim", "-t", "ppm", path}), "");
+  std::vector<std::string> grimArgv = {"grim", "-t", "ppm"};
+  if (!output.empty()) {
+    grimArgv.insert(grimArgv.end(), {"-o", output});
+  }
+  grimArgv.emplace_back(path);
+  Process grim(compositor.Argv(grimArgv), "");
   const auto status = grim.WaitExit();
   Shot shot;
   std::ifstream in(path, std::ios::binary);
@@ -274,18 +371,18 @@ std::optional<Rect> FindPicture(const Shot& shot, const Picture& picture) {
   return std::nullopt;
 }
 
-std::optional<Rect> PictureOnScreen(const Sway& sway, const Picture& picture) {
-  const auto found = FindPicture(Screenshot(sway), picture);
+std::optional<Rect> PictureOnScreen(const Compositor& compositor, const Picture& picture) {
+  const auto found = FindPicture(Screenshot(compositor), picture);
   if (!found) {
     return std::nullopt;
   }
-  const int scale = sway.options().scale;
+  const int scale = compositor.options().scale;
   return Rect{found->x / scale, found->y / scale, found->width / scale, found->height / scale};
 }
 
-VirtualPointer::VirtualPointer(const Sway& sway)
-    : width_(sway.logicalWidth()), height_(sway.logicalHeight()) {
-  const std::string path = sway.runtimeDir() + "/" + sway.socket();
+VirtualPointer::VirtualPointer(const Compositor& compositor)
+    : width_(compositor.logicalWidth()), height_(compositor.logicalHeight()) {
+  const std::string path = compositor.runtimeDir() + "/" + compositor.socket();
   display_ = wl_display_connect(path.c_str());
   if (display_ == nullptr) {
     throw std::runtime_error("cannot connect to " + path);
@@ -361,8 +458,8 @@ void VirtualPointer::Click() {
   Button(false);
 }
 
-WaylandGlider::WaylandGlider(const Sway& sway, const std::vector<std::string>& extra,
+WaylandGlider::WaylandGlider(const Compositor& compositor, const std::vector<std::string>& extra,
                              const std::string& binary)
-    : process_(sway.Argv({binary}, extra), "") {}
+    : process_(compositor.Argv({binary}, extra), "") {}
 
 }  // namespace glider::e2e

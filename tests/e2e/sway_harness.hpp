@@ -1,12 +1,15 @@
-// What the Wayland end-to-end tests drive the real program with: a private headless sway (its own
-// runtime folder and socket, started as an unprivileged user when the tests run as root, since
-// sway refuses root), screenshots taken with grim, a virtual pointer of the test's own, and the
-// program started on that compositor. Everything started here is stopped here, by its process id.
+// What the Wayland end-to-end tests drive the real program with: a private compositor, headless,
+// with its own runtime folder and socket (sway or phoc, started as an unprivileged user when the
+// tests run as root, since they refuse root; Mir on its X11 platform in a private Xvfb of the
+// output's size), screenshots taken with grim, a virtual pointer of the test's own, and the
+// program started on that compositor. Everything started here is stopped here, by its process id,
+// and the runtime folder removed.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,47 +24,92 @@ struct zwlr_virtual_pointer_v1;
 
 namespace glider::e2e {
 
-struct SwayOptions {
+struct CompositorOptions {
   int width = 1280;
   int height = 800;
   int scale = 1;
-  bool xwayland = false;  // Xwayland running from the start, open to the tests' user
+  bool xwayland = false;  // Xwayland running from the start, open to the tests' user (sway)
+  // A second output to the right of the first, of the same mode at this scale (sway); 0: none.
+  int secondScale = 0;
 };
+using SwayOptions = CompositorOptions;
 
-class Sway {
+// One compositor; which one the suite runs on is $GLIDER_E2E_COMPOSITOR (sway, phoc or mir),
+// sway when it is not set.
+class Compositor {
  public:
-  explicit Sway(const SwayOptions& options = {});
-  ~Sway();
-  Sway(const Sway&) = delete;
-  Sway& operator=(const Sway&) = delete;
+  virtual ~Compositor();
+  Compositor(const Compositor&) = delete;
+  Compositor& operator=(const Compositor&) = delete;
 
-  const SwayOptions& options() const { return options_; }
+  virtual std::string name() const = 0;
+  const CompositorOptions& options() const { return options_; }
   pid_t pid() const { return process_ ? process_->pid() : -1; }
   const std::string& runtimeDir() const { return runtimeDir_; }
   const std::string& socket() const { return socket_; }  // WAYLAND_DISPLAY
   const std::string& x11Display() const { return x11Display_; }
-  // The output in logical pixels.
+  // The first output in logical pixels.
   int logicalWidth() const { return options_.width / options_.scale; }
   int logicalHeight() const { return options_.height / options_.scale; }
 
-  // A command for sway's IPC (swaymsg's words); true when sway carried it out.
-  bool Command(const std::string& command);
-  // sway's window tree, as swaymsg prints it.
-  std::string Tree();
+  // A command for sway's IPC (swaymsg's words); true when sway carried it out. Other
+  // compositors have none.
+  virtual bool Command(const std::string& /*command*/) { return false; }
+  // sway's window tree, as swaymsg prints it; empty elsewhere.
+  virtual std::string Tree() { return ""; }
 
+  // Signals the compositor and waits until it has ended.
   void Kill(int signal);
+  // Signals it, and waits for nothing (SIGSTOP, SIGCONT).
+  void Signal(int signal);
 
   // `argv` with this compositor's environment; `extra` are NAME=VALUE words that come on top.
   std::vector<std::string> Argv(const std::vector<std::string>& argv,
                                 const std::vector<std::string>& extra = {}) const;
 
- private:
-  SwayOptions options_;
+ protected:
+  Compositor(const CompositorOptions& options, const char* folderPattern, bool unprivileged);
+  // Starts argv (the environment is the caller's) and waits until its socket answers and
+  // `ready` holds.
+  void Start(const std::vector<std::string>& argv, const std::function<bool()>& ready = {});
+  // An environment word list to start it with: nothing of ours but PATH, HOME and the folder.
+  std::vector<std::string> CleanEnvironment() const;
+  void Own(const std::string& path) const;
+
+  CompositorOptions options_;
+  bool unprivileged_;
   std::string runtimeDir_;
   std::string socket_;
   std::string x11Display_;
   std::optional<Process> process_;
 };
+
+class Sway final : public Compositor {
+ public:
+  explicit Sway(const CompositorOptions& options = {});
+  std::string name() const override { return "sway"; }
+  bool Command(const std::string& command) override;
+  std::string Tree() override;
+};
+
+class Phoc final : public Compositor {
+ public:
+  explicit Phoc(const CompositorOptions& options = {});
+  std::string name() const override { return "phoc"; }
+};
+
+class Mir final : public Compositor {
+ public:
+  explicit Mir(const CompositorOptions& options = {});
+  ~Mir() override;
+  std::string name() const override { return "mir"; }
+
+ private:
+  std::unique_ptr<XServer> x11_;  // the window its output is shown in
+};
+
+std::string CompositorUnderTest();
+std::unique_ptr<Compositor> StartCompositor(const CompositorOptions& options = {});
 
 // A screenshot in device pixels, 0xRRGGBB each.
 struct Shot {
@@ -73,7 +121,8 @@ struct Shot {
                static_cast<std::size_t>(x)];
   }
 };
-Shot Screenshot(const Sway& sway);
+// Of the whole layout, or of the output named.
+Shot Screenshot(const Compositor& compositor, const std::string& output = "");
 
 // Where the picture's top-left corner is in a screenshot, in device pixels, found by matching
 // the picture's own pixels (the corner itself may lie off the screen); nothing when it is not
@@ -81,12 +130,12 @@ Shot Screenshot(const Sway& sway);
 std::optional<Rect> FindPicture(const Shot& shot, const Picture& picture);
 
 // The picture's place in logical pixels, from a new screenshot.
-std::optional<Rect> PictureOnScreen(const Sway& sway, const Picture& picture);
+std::optional<Rect> PictureOnScreen(const Compositor& compositor, const Picture& picture);
 
 // A pointer of the test's own on the compositor's seat (wlr-virtual-pointer).
 class VirtualPointer {
  public:
-  explicit VirtualPointer(const Sway& sway);
+  explicit VirtualPointer(const Compositor& compositor);
   ~VirtualPointer();
   VirtualPointer(const VirtualPointer&) = delete;
   VirtualPointer& operator=(const VirtualPointer&) = delete;
@@ -112,7 +161,7 @@ class VirtualPointer {
 // `extra` as for Sway::Argv.
 class WaylandGlider {
  public:
-  explicit WaylandGlider(const Sway& sway, const std::vector<std::string>& extra = {},
+  explicit WaylandGlider(const Compositor& compositor, const std::vector<std::string>& extra = {},
                          const std::string& binary = GLIDER_BINARY);
   Process& process() { return process_; }
 

@@ -1,14 +1,22 @@
-// The real program on a headless sway, natively as a layer surface: how it looks, glides, stays
-// above, follows a drag and closes, at scale 1 and 2, and which backend it picks. Observed from
-// outside with screenshots, driven with a virtual pointer.
+// The real program natively as a layer surface on a headless compositor (sway, phoc or Mir, as
+// $GLIDER_E2E_COMPOSITOR says): how it looks, glides, follows a drag exactly and closes, at scale
+// 1 and 2, what it is sent during a drag, and how it ends while the compositor does not read. On
+// sway, through its IPC: staying above a full-screen window, the output's scale and size changing
+// under it, and which backend it picks. Observed from outside with screenshots, driven with a
+// virtual pointer.
 #include <gtest/gtest.h>
 
 #include <csignal>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,10 +28,12 @@ namespace {
 constexpr int kPictureWidth = 764;
 constexpr int kPictureHeight = 568;
 
-class SwayDesktop : public ::testing::Test {
+class WaylandDesktop : public ::testing::Test {
  public:
-  explicit SwayDesktop(const SwayOptions& options = {})
-      : sway(options), pointer(sway), picture(EmbeddedPicture()) {}
+  explicit WaylandDesktop(const CompositorOptions& options = {})
+      : WaylandDesktop(StartCompositor(options)) {}
+  explicit WaylandDesktop(std::unique_ptr<Compositor> started)
+      : owned(std::move(started)), sway(*owned), pointer(sway), picture(EmbeddedPicture()) {}
 
   // Where the picture is, once it is seen.
   Rect Seen() {
@@ -63,9 +73,17 @@ class SwayDesktop : public ::testing::Test {
   int CentreX() const { return (sway.logicalWidth() - kPictureWidth / sway.options().scale) / 2; }
   int CentreY() const { return (sway.logicalHeight() - kPictureHeight / sway.options().scale) / 2; }
 
-  Sway sway;
+  std::unique_ptr<Compositor> owned;
+  Compositor& sway;  // the compositor, whichever it is
   VirtualPointer pointer;
   Picture picture;
+};
+
+// The tests that need sway's IPC run on sway whatever the suite's compositor.
+class SwayDesktop : public WaylandDesktop {
+ public:
+  explicit SwayDesktop(const CompositorOptions& options = {})
+      : WaylandDesktop(std::make_unique<Sway>(options)) {}
 };
 
 // Ticks of 10 ms since `start`, at most.
@@ -76,13 +94,13 @@ long TicksSince(std::chrono::steady_clock::time_point start) {
          10;
 }
 
-class LargeSwayDesktop : public SwayDesktop {
+class LargeDesktop : public WaylandDesktop {
  public:
   // Seconds of gliding from the centre before the first turn, however slowly the program starts.
-  LargeSwayDesktop() : SwayDesktop({1920, 1200, 1, false}) {}
+  LargeDesktop() : WaylandDesktop({1920, 1200, 1, false}) {}
 };
 
-TEST_F(LargeSwayDesktop, AppearsCentredAtItsSizeNoWindowOfTheDesktopsAndGlidesOnePixelATick) {
+TEST_F(LargeDesktop, AppearsCentredAtItsSizeNoWindowOfTheDesktopsAndGlidesOnePixelATick) {
   const auto start = std::chrono::steady_clock::now();
   WaylandGlider glider(sway);
   const Rect first = Seen();
@@ -120,7 +138,7 @@ TEST_F(SwayDesktop, StaysAboveAFocusedFullScreenWindow) {
   EXPECT_TRUE(terminal.Running());
 }
 
-TEST_F(SwayDesktop, DragFollowsThePointerExactlyAndThrows) {
+TEST_F(WaylandDesktop, DragFollowsThePointerExactlyAndThrows) {
   WaylandGlider glider(sway);
   // The pointer comes to rest on the picture, which glides on under it: a press must take its
   // place from where the pointer is now, not from where it last came over the picture.
@@ -149,8 +167,231 @@ TEST_F(SwayDesktop, DragFollowsThePointerExactlyAndThrows) {
   }));
 }
 
-TEST(SwaySeat, ADragEndsWhenTheSeatLosesItsPointer) {
-  Sway sway;
+// The messages the program was sent while the left button was held, as the client library
+// logs them (WAYLAND_DEBUG=1): what it received between the press and the release, and how many
+// of each kind (interface.event).
+long MessagesWhileHeld(const std::string& log, std::map<std::string, long>* kinds = nullptr) {
+  std::istringstream lines(log);
+  std::string line;
+  const std::regex button(R"(wl_pointer@\d+\.button\(\d+, \d+, 272, (\d)\))");
+  const std::regex kind(R"(\] +([a-z0-9_]+)@\d+\.([a-z0-9_]+)\()");
+  bool held = false;
+  long count = 0;
+  while (std::getline(lines, line)) {
+    std::smatch m;
+    if (std::regex_search(line, m, button)) {
+      held = m[1] == "1";
+      continue;
+    }
+    // Received ones have no arrow: "-> " marks what the program sent.
+    if (held && line.find("] ") != std::string::npos && line.find(" -> ") == std::string::npos &&
+        line.find('@') != std::string::npos) {
+      ++count;
+      std::smatch k;
+      if (kinds != nullptr && std::regex_search(line, k, kind)) {
+        ++(*kinds)[k[1].str() + "." + k[2].str()];
+      }
+    }
+  }
+  return count;
+}
+
+// Pressed on the picture once it has glided under the still pointer: where the pointer is and
+// where the picture stands held.
+struct Grabbed {
+  int px = 0;
+  int py = 0;
+  Rect held;
+};
+
+std::optional<Grabbed> GrabAtCentre(WaylandDesktop& d) {
+  const Rect shown = d.Seen();
+  Grabbed g{shown.x + kPictureWidth / 2, shown.y + kPictureHeight / 2, {}};
+  d.pointer.MoveTo(g.px, g.py);
+  if (!WaitFor([&] { return std::abs(d.Seen().x - shown.x) >= 4; })) {
+    return std::nullopt;
+  }
+  d.pointer.Button(true);
+  const auto held = d.WaitStill();
+  if (!held) {
+    return std::nullopt;
+  }
+  g.held = *held;
+  return g;
+}
+
+// 1 px steps and 10 px steps, each followed exactly, and a bounded number of messages a step:
+// no motion the program's own moves cause may move it again.
+TEST_F(WaylandDesktop, DragExactInOnePixelAndTenPixelStepsWithFewMessagesAStep) {
+  WaylandGlider glider(sway, {"WAYLAND_DEBUG=1"});
+  const auto g = GrabAtCentre(*this);
+  ASSERT_TRUE(g);
+  const int sx = g->held.x < CentreX() ? 1 : -1;
+  const int sy = g->held.y < CentreY() ? 1 : -1;
+  int dx = 0;
+  int dy = 0;
+  int steps = 0;
+  const auto step = [&](int ddx, int ddy) {
+    dx += ddx;
+    dy += ddy;
+    ++steps;
+    pointer.MoveTo(g->px + dx, g->py + dy);
+    EXPECT_TRUE(WaitSeenAt(g->held.x + dx, g->held.y + dy))
+        << "step " << steps << " (" << dx << ", " << dy << "): seen at " << Seen().x << ", "
+        << Seen().y;
+  };
+  for (int i = 0; i < 12; ++i) {
+    step(sx, i % 2 == 0 ? sy : 0);
+  }
+  for (int i = 0; i < 6; ++i) {
+    step(10 * sx, 7 * sy);
+  }
+  pointer.Button(false);
+  glider.process().Signal(SIGTERM);
+  ASSERT_EQ(glider.process().WaitExit(), 0);
+  std::map<std::string, long> kinds;
+  const long messages = MessagesWhileHeld(glider.process().Stderr(), &kinds);
+  const double perStep = static_cast<double>(messages) / steps;
+  std::string each;
+  for (const auto& [name, count] : kinds) {
+    each += " " + name + " " + std::to_string(count);
+  }
+  RecordProperty("messages_per_step", std::to_string(perStep));
+  RecordProperty("messages", each);
+  std::printf("%s: %ld messages during %d drag steps, %.1f a step:%s\n", sway.name().c_str(),
+              messages, steps, perStep, each.c_str());
+  EXPECT_GT(messages, 0);  // the log was read
+  EXPECT_LE(perStep, 20.0);
+}
+
+// The window's corner stays strictly inside the output: a move that would reach an edge or go
+// past it is refused on that axis, and back inside the range the picture is under the pointer
+// again.
+TEST_F(WaylandDesktop, DragStopsStrictlyInsideTheOutput) {
+  WaylandGlider glider(sway);
+  const auto g = GrabAtCentre(*this);
+  ASSERT_TRUE(g);
+  const int gx = g->px - g->held.x;
+  const int gy = g->py - g->held.y;
+  const int maxLeft = sway.logicalWidth() - kPictureWidth;
+  const int maxTop = sway.logicalHeight() - kPictureHeight;
+  struct Row {
+    int left, top;  // where the drag would put the corner
+    int x, y;       // where it is to be seen
+  };
+  // Each step stays within the picture's half from where it stands: phoc ends a grab whose
+  // pointer leaves the surface (with no release, as a lost one).
+  const std::vector<Row> rows = {
+      {3, 50, 3, 50},
+      {1, 50, 1, 50},
+      {0, 60, 1, 60},
+      {-20, 70, 1, 70},
+      {100, 100, 100, 100},
+      {300, 150, 300, 150},
+      {maxLeft - 1, maxTop - 1, maxLeft - 1, maxTop - 1},
+      {maxLeft, 100, maxLeft - 1, 100},
+      {200, maxTop, 200, 100},
+      {300, 120, 300, 120},
+  };
+  for (const Row& row : rows) {
+    pointer.MoveTo(row.left + gx, row.top + gy);
+    EXPECT_TRUE(WaitSeenAt(row.x, row.y)) << "dragged to " << row.left << ", " << row.top
+                                          << ": seen at " << Seen().x << ", " << Seen().y;
+  }
+  pointer.Button(false);
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// On every enter the pointer takes the cursor theme's arrow: a surface of the program's own, set
+// with the enter's serial (the request as the client library logs it).
+TEST_F(WaylandDesktop, ThePointerTakesTheArrowOnEveryEnter) {
+  WaylandGlider glider(sway, {"WAYLAND_DEBUG=1"});
+  const Rect shown = Seen();
+  const std::regex enter(R"(wl_pointer@\d+\.enter\((\d+), wl_surface@)");
+  const std::regex setCursor(R"(-> wl_pointer@\d+\.set_cursor\((\d+), wl_surface@\d+, \d+, \d+\))");
+  const auto count = [](const std::string& text, const std::regex& re,
+                        std::vector<std::string>* serials) {
+    long n = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
+         ++it) {
+      ++n;
+      if (serials != nullptr) {
+        serials->push_back((*it)[1].str());
+      }
+    }
+    return n;
+  };
+  const std::regex leave(R"(wl_pointer@\d+\.leave\()");
+  for (int visit = 1; visit <= 2; ++visit) {
+    const Rect now = visit == 1 ? shown : Seen();
+    pointer.MoveTo(now.x + kPictureWidth / 2, now.y + kPictureHeight / 2);
+    ASSERT_TRUE(WaitFor([&] {
+      return count(glider.process().Stderr(), setCursor, nullptr) >= visit;
+    })) << "visit "
+        << visit;
+    // Off the picture, to the corner farthest from it.
+    const bool right = now.x + kPictureWidth / 2 < sway.logicalWidth() / 2;
+    const bool down = now.y + kPictureHeight / 2 < sway.logicalHeight() / 2;
+    pointer.MoveTo(right ? sway.logicalWidth() - 1 : 0, down ? sway.logicalHeight() - 1 : 0);
+    ASSERT_TRUE(WaitFor([&] { return count(glider.process().Stderr(), leave, nullptr) >= visit; }))
+        << "visit " << visit;
+  }
+  glider.process().Signal(SIGTERM);
+  ASSERT_EQ(glider.process().WaitExit(), 0);
+  std::vector<std::string> enters;
+  std::vector<std::string> cursors;
+  count(glider.process().Stderr(), enter, &enters);
+  count(glider.process().Stderr(), setCursor, &cursors);
+  EXPECT_EQ(cursors, enters);
+}
+
+// Its writes pile up while the compositor is stopped, until the socket is full: then the
+// program waits on the compositor, with no time limit, and nowhere else.
+bool WaitsOnlyOnTheCompositor(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string fds;
+  std::string count;
+  std::string timeout;
+  in >> number >> fds >> count >> timeout;
+  constexpr long kPoll = 7;
+  constexpr long kPpoll = 271;
+  return (number == kPoll && (timeout == "0xffffffff" || timeout == "0xffffffffffffffff")) ||
+         (number == kPpoll && timeout == "0x0");
+}
+
+TEST_F(WaylandDesktop, ASignalWhileTheCompositorDoesNotReadEndsItAsUsual) {
+  WaylandGlider glider(sway);
+  const auto g = GrabAtCentre(*this);
+  ASSERT_TRUE(g);
+  // Thrown (a still click would stop it): it glides on, a commit a tick.
+  pointer.MoveTo(g->px + 6, g->py + 6);
+  ASSERT_TRUE(WaitFor([&] { return !(Seen() == g->held); }));
+  pointer.Button(false);
+  const Rect thrown = Seen();
+  ASSERT_TRUE(WaitFor([&] { return !(Seen() == thrown); }));
+  sway.Signal(SIGSTOP);
+  ASSERT_TRUE(WaitFor([&] { return WaitsOnlyOnTheCompositor(glider.process().pid()); }, 60s))
+      << "waits in " << ReadText("/proc/" + std::to_string(glider.process().pid()) + "/syscall");
+  glider.process().Signal(SIGTERM);
+  // Ended by its own close, not by the grace period's alarm a second later (status 143).
+  EXPECT_EQ(glider.process().WaitExit(5s), 0) << glider.process().Stderr();
+  sway.Signal(SIGCONT);
+}
+
+TEST(Seat, ADragEndsWhenTheSeatLosesItsPointer) {
+  if (CompositorUnderTest() == "mir") {
+    // Its seat has a pointer of its own (the X11 window's), with or without the tests' one.
+    GTEST_SKIP() << "Mir's seat never loses its pointer here";
+  }
+  const std::unique_ptr<Compositor> compositor = StartCompositor();
+  Compositor& sway = *compositor;
   const Picture picture = EmbeddedPicture();
   std::optional<VirtualPointer> pointer(std::in_place, sway);
   WaylandGlider glider(sway);
@@ -181,7 +422,7 @@ TEST(SwaySeat, ADragEndsWhenTheSeatLosesItsPointer) {
   })) << glider.process().Stderr();
 }
 
-TEST_F(SwayDesktop, StillClickStopsItAndDoubleClickEndsIt) {
+TEST_F(WaylandDesktop, StillClickStopsItAndDoubleClickEndsIt) {
   WaylandGlider glider(sway);
   const Rect shown = Seen();
   pointer.MoveTo(shown.x + kPictureWidth / 2, shown.y + kPictureHeight / 2);
@@ -195,7 +436,7 @@ TEST_F(SwayDesktop, StillClickStopsItAndDoubleClickEndsIt) {
   EXPECT_EQ(glider.process().WaitExit(), 0) << glider.process().Stderr();
 }
 
-TEST_F(SwayDesktop, CloseSignalsEndItWithStatusZero) {
+TEST_F(WaylandDesktop, CloseSignalsEndItWithStatusZero) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     WaylandGlider glider(sway);
     Seen();
@@ -204,7 +445,7 @@ TEST_F(SwayDesktop, CloseSignalsEndItWithStatusZero) {
   }
 }
 
-TEST_F(SwayDesktop, CompositorGoneIsARunTimeError) {
+TEST_F(WaylandDesktop, CompositorGoneIsARunTimeError) {
   WaylandGlider glider(sway);
   Seen();
   sway.Kill(SIGKILL);
@@ -216,8 +457,41 @@ TEST_F(SwayDesktop, CompositorGoneIsARunTimeError) {
       << glider.process().Stderr();
 }
 
+// The requests the program sent that destroyed a buffer while it was still the one attached to
+// the window's surface, as the client library logs them (WAYLAND_DEBUG=1); and how many buffers
+// it attached there.
+struct BufferUse {
+  int attached = 0;
+  std::vector<std::string> destroyedWhileAttached;
+};
+BufferUse WindowBuffers(const std::string& log) {
+  const std::regex layer(
+      R"(-> zwlr_layer_shell_v1@\d+\.get_layer_surface\(new id [^,]+, (wl_surface@\d+))");
+  const std::regex attach(R"(-> (wl_surface@\d+)\.attach\((wl_buffer@\d+|nil))");
+  const std::regex destroy(R"(-> (wl_buffer@\d+)\.destroy\(\))");
+  std::istringstream lines(log);
+  std::string line;
+  std::string surface;
+  std::string current;
+  BufferUse use;
+  while (std::getline(lines, line)) {
+    std::smatch m;
+    if (std::regex_search(line, m, layer)) {
+      surface = m[1];
+    } else if (std::regex_search(line, m, attach) && m[1] == surface) {
+      current = m[2];
+      ++use.attached;
+    } else if (std::regex_search(line, m, destroy) && m[1] == current) {
+      use.destroyedWhileAttached.push_back(line);
+    } else if (line.find("-> " + surface + ".destroy()") != std::string::npos) {
+      current.clear();  // the surface is gone, and its buffer with it
+    }
+  }
+  return use;
+}
+
 TEST_F(SwayDesktop, FollowsItsOutputsScaleAndSize) {
-  WaylandGlider glider(sway);
+  WaylandGlider glider(sway, {"WAYLAND_DEBUG=1"});
   Seen();
   // At another scale the picture is attached anew, one picture pixel on one device pixel still
   // (a buffer left at the old scale would be shown stretched, and not be found).
@@ -239,15 +513,100 @@ TEST_F(SwayDesktop, FollowsItsOutputsScaleAndSize) {
         return r && (r->x > 1280 - kPictureWidth + 1 || r->y > 800 - kPictureHeight + 1);
       },
       20s));
+  // Each old picture was let go only once the new one had replaced it.
+  glider.process().Signal(SIGTERM);
+  ASSERT_EQ(glider.process().WaitExit(), 0);
+  const BufferUse use = WindowBuffers(glider.process().Stderr());
+  EXPECT_EQ(use.attached, 3);  // at 1, 2 and 1 again
+  for (const std::string& line : use.destroyedWhileAttached) {
+    ADD_FAILURE() << "destroyed while attached: " << line;
+  }
 }
 
-class SmallSwayDesktop : public SwayDesktop {
+// The box of the pixels that are not the desktop's background (the colour of most corners).
+std::optional<Rect> ShownBox(const Shot& shot) {
+  const std::uint32_t corners[] = {shot.at(0, 0), shot.at(shot.width - 1, 0),
+                                   shot.at(0, shot.height - 1),
+                                   shot.at(shot.width - 1, shot.height - 1)};
+  std::uint32_t background = corners[0];
+  for (const std::uint32_t c : corners) {
+    if (std::count(std::begin(corners), std::end(corners), c) >= 2) {
+      background = c;
+    }
+  }
+  int minX = shot.width;
+  int minY = shot.height;
+  int maxX = -1;
+  int maxY = -1;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      if (shot.at(x, y) != background) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+    }
+  }
+  if (maxX < 0) {
+    return std::nullopt;
+  }
+  return Rect{minX, minY, maxX - minX + 1, maxY - minY + 1};
+}
+
+// At 1.5 sway reports the integer scale 2 and offers viewporter only: the scale follows from the
+// mode and the logical size, and the picture covers its own size in device pixels (at the
+// integer scale, three quarters of it). sway resamples it a little on the way, so the pixels
+// themselves are not compared.
+TEST_F(SwayDesktop, AtAFractionalScaleThePictureCoversItsOwnSizeInDevicePixels) {
+  WaylandGlider glider(sway);
+  Seen();
+  ASSERT_TRUE(sway.Command("output HEADLESS-1 scale 1.5"));
+  std::optional<Rect> box;
+  EXPECT_TRUE(WaitFor([&] {
+    const Shot shot = Screenshot(sway);
+    box = ShownBox(shot);
+    return shot.width == 1280 && box && std::abs(box->width - kPictureWidth) <= 1;
+  })) << (box ? std::to_string(box->width) : "nothing")
+      << " pixels wide";
+  // Back at 1, one to one as before.
+  ASSERT_TRUE(sway.Command("output HEADLESS-1 scale 1"));
+  EXPECT_TRUE(WaitFor([&] { return PictureOnScreen(sway, picture).has_value(); }));
+}
+
+// The program learns the first output's scale (1) before the compositor puts the surface on
+// the focused one (2): there it is centred with the size it has at that scale, inside the
+// output, and never shown stretched.
+TEST(SwayOutputs, ShownOnAnOutputOfAnotherScaleItIsCentredWithItsSizeThere) {
+  Sway sway({1280, 800, 1, false, 2});
+  const Picture picture = EmbeddedPicture();
+  ASSERT_TRUE(sway.Command("focus output HEADLESS-2"));
+  const auto start = std::chrono::steady_clock::now();
+  WaylandGlider glider(sway);
+  std::optional<Rect> device;
+  ASSERT_TRUE(WaitFor([&] {
+    device = FindPicture(Screenshot(sway, "HEADLESS-2"), picture);
+    return device.has_value();
+  })) << glider.process().Stderr();
+  // 640 x 400 logical pixels; the picture covers 382 x 284 of them.
+  const int centreX = (640 - kPictureWidth / 2) / 2;
+  const int centreY = (400 - kPictureHeight / 2) / 2;
+  EXPECT_EQ(device->x % 2, 0);
+  EXPECT_EQ(device->y % 2, 0);
+  const int dx = std::abs(device->x / 2 - centreX);
+  EXPECT_EQ(dx, std::abs(device->y / 2 - centreY)) << device->x << ", " << device->y;
+  EXPECT_LE(dx, TicksSince(start) + 1);
+  EXPECT_GE(device->x, 0);
+  EXPECT_GE(device->y, 0);
+}
+
+class SmallDesktop : public WaylandDesktop {
  public:
   // A band of 36 x 32 pixels: the window reaches every edge within a second.
-  SmallSwayDesktop() : SwayDesktop({kPictureWidth + 36, kPictureHeight + 32, 1, false}) {}
+  SmallDesktop() : WaylandDesktop({kPictureWidth + 36, kPictureHeight + 32, 1, false}) {}
 };
 
-TEST_F(SmallSwayDesktop, BouncesInsideTheBand) {
+TEST_F(SmallDesktop, BouncesInsideTheBand) {
   WaylandGlider glider(sway);
   std::vector<Rect> seen;
   const auto extremes = [&] {
@@ -281,12 +640,12 @@ TEST_F(SmallSwayDesktop, BouncesInsideTheBand) {
                               std::to_string(e[2]) + ".." + std::to_string(e[3]));
 }
 
-class HiDpiSwayDesktop : public SwayDesktop {
+class HiDpiDesktop : public WaylandDesktop {
  public:
-  HiDpiSwayDesktop() : SwayDesktop({2560, 1600, 2, false}) {}
+  HiDpiDesktop() : WaylandDesktop({2560, 1600, 2, false}) {}
 };
 
-TEST_F(HiDpiSwayDesktop, OnePicturePixelOnOneDevicePixelAndOneLogicalPixelATick) {
+TEST_F(HiDpiDesktop, OnePicturePixelOnOneDevicePixelAndOneLogicalPixelATick) {
   const auto start = std::chrono::steady_clock::now();
   WaylandGlider glider(sway);
   std::optional<Rect> device;

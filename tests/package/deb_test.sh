@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package: built with CPack, holding exactly the files it should, lintian-clean (no
+# The Debian package: built with CPack, holding exactly the files it should and depending on the
+# libraries the program links, lintian-clean (no
 # error, no warning), installed with apt-get, the installed program run under openbox in a
 # private Xvfb (it appears and closes on a double-click), then removed without a trace. Needs
 # root, as it installs into the machine.   deb_test.sh BUILD_DIR E2E_TESTS
@@ -29,6 +30,16 @@ if [[ "$files" != "$expected" ]]; then
   diff <(echo "$expected") <(echo "$files") || true
   exit 1
 fi
+
+# The libraries the program links come in as dependencies, found by dpkg-shlibdeps.
+depends=$(dpkg-deb -f "$deb" Depends)
+names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
+for library in libwayland-client0 libwayland-cursor0 libx11-6 libjpeg62-turbo; do
+  if ! grep -qx "$library" <<<"$names"; then
+    echo "FAIL: the package does not depend on $library: $depends"
+    exit 1
+  fi
+done
 
 # Lintian's notes are shown; an error or a warning fails the test.
 lintian_status=0

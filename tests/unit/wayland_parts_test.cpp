@@ -2,13 +2,19 @@
 // backend's output and surface arithmetic, where it takes the pointer to be, and double-clicks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backend_choice.hpp"
+#include "platform/double_click.hpp"
 #include "platform/wayland/output_size.hpp"
+#include "platform/wayland/pointer_cursor.hpp"
 #include "platform/wayland/pointer_position.hpp"
+#include "platform/wayland/touch_point.hpp"
 
 namespace glider {
 namespace {
@@ -193,6 +199,392 @@ TEST(PointerPosition, FractionalPlacesRoundDown) {
   EXPECT_EQ(tracker.Position(), (PixelPoint{-7, 20}));
   tracker.Local(9.25, -0.5);
   EXPECT_EQ(tracker.Position(), (PixelPoint{-1, 19}));
+}
+
+TEST(OutputArea, ScaleFractionalWhereOfferedFromModeAndLogicalSizeWhereOnlyViewporter) {
+  struct Row {
+    const char* what;
+    wayland::OutputState output;
+    std::optional<int> preferred120;
+    bool viewporter;
+    wayland::SurfaceScale scale;
+  };
+  const std::vector<Row> rows = {
+      {"scale 1", {1280, 800, 1, 0, PixelSize{1280, 800}}, std::nullopt, true, {120, false}},
+      {"whole scale 2", {2560, 1600, 2, 0, PixelSize{1280, 800}}, std::nullopt, true, {240, false}},
+      {"1.5 preferred", {1920, 1200, 2, 0, PixelSize{1280, 800}}, 180, true, {180, true}},
+      {"2 preferred", {2560, 1600, 2, 0, std::nullopt}, 240, true, {240, false}},
+      {"1.5 from the mode",
+       {1920, 1200, 2, 0, PixelSize{1280, 800}},
+       std::nullopt,
+       true,
+       {180, true}},
+      {"1.25, turned", {1920, 1200, 2, 1, PixelSize{960, 1536}}, std::nullopt, true, {150, true}},
+      {"no viewporter: the integer scale",
+       {1920, 1200, 2, 0, PixelSize{1280, 800}},
+       180,
+       false,
+       {240, false}},
+      {"no logical size", {1920, 1200, 2, 0, std::nullopt}, std::nullopt, true, {240, false}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const wayland::SurfaceScale scale =
+        wayland::ChooseScale(row.output, row.preferred120, row.viewporter);
+    EXPECT_EQ(scale.per120, row.scale.per120);
+    EXPECT_EQ(scale.viewport, row.scale.viewport);
+  }
+}
+
+TEST(OutputArea, AtAFractionalScaleOnePicturePixelLandsOnOneDevicePixel) {
+  struct Row {
+    int width, height;
+    wayland::SurfaceScale scale;
+    PixelSize surface, buffer;
+    int bufferScale;
+  };
+  const std::vector<Row> rows = {
+      {764, 568, {120, false}, {764, 568}, {764, 568}, 1},
+      {764, 568, {240, false}, {382, 284}, {764, 568}, 2},
+      {764, 568, {180, true}, {510, 380}, {765, 570}, 1},  // 1.5
+      {764, 568, {150, true}, {612, 456}, {765, 570}, 1},  // 1.25
+      {764, 568, {210, true}, {440, 328}, {770, 574}, 1},  // 1.75
+      {1, 1, {180, true}, {2, 2}, {3, 3}, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height) + " at " +
+                 std::to_string(row.scale.per120) + "/120");
+    const wayland::ScaledPicture p = wayland::ScalePicture(row.width, row.height, row.scale);
+    EXPECT_EQ(p.surface.width, row.surface.width);
+    EXPECT_EQ(p.surface.height, row.surface.height);
+    EXPECT_EQ(p.buffer.width, row.buffer.width);
+    EXPECT_EQ(p.buffer.height, row.buffer.height);
+    EXPECT_EQ(p.bufferScale, row.bufferScale);
+    // The surface covers the picture, and shows the buffer at exactly its own device pixels.
+    EXPECT_GE(p.buffer.width, row.width);
+    EXPECT_GE(p.buffer.height, row.height);
+    EXPECT_EQ(p.surface.width * row.scale.per120, p.buffer.width * 120);
+    EXPECT_EQ(p.surface.height * row.scale.per120, p.buffer.height * 120);
+  }
+}
+
+// A held drag on a compositor that behaves as one of the four measured ones, with the window's
+// drag rule in miniature: the surface follows the pointer, keeping the point grabbed under it,
+// and each new place is one commit, answered by a sync.
+struct Behaviour {
+  const char* name;
+  bool fromPress;        // grabbed reports measured from the surface's place at the press
+  bool motionPerCommit;  // a motion after each commit that moves the surface, measured from the
+                         // place just committed, before the sync's answer, with no relative delta
+  bool quietWhenStill;   // no motion when the surface-local point is unchanged
+  bool relativeLast;     // the relative motion after the motion, not before
+};
+
+const std::vector<Behaviour> kCompositors = {
+    {"sway", true, false, false, false},
+    {"KWin", false, false, false, false},
+    {"phoc", false, true, false, false},
+    {"Mir", false, false, true, true},
+};
+
+struct DragRig {
+  struct Point {
+    double x, y;
+  };
+  explicit DragRig(const Behaviour& b) : behaviour(b) {
+    tracker.FollowRelative(true);
+    tracker.Bounds(output);
+    tracker.Committed(surface);
+    tracker.Applied(surface);
+    tracker.Enter(pointer.x - surface.x, pointer.y - surface.y);
+    tracker.Frame();
+  }
+
+  // The window glides under the still pointer, a commit a tick.
+  void Glide(int ticks) {
+    for (int tick = 0; tick < ticks; ++tick) {
+      Commit({surface.x + 1, surface.y + 1});
+    }
+  }
+
+  PixelPoint Pointer() const {
+    return {static_cast<int>(std::floor(pointer.x)), static_cast<int>(std::floor(pointer.y))};
+  }
+
+  void Frame() {
+    if (!tracker.Frame()) {
+      return;
+    }
+    ++moves;
+    if (held && moves < 1000) {  // a model that feeds itself fails here instead of looping
+      const PixelPoint at = tracker.Position();
+      Commit({at.x - grabbed.x, at.y - grabbed.y});
+    }
+  }
+
+  void Commit(PixelPoint place) {
+    if (place == surface) {
+      return;
+    }
+    tracker.Committed(place);
+    if (behaviour.motionPerCommit) {
+      SendLocal(place);
+      tracker.Frame() ? ++moves : 0;
+    }
+    surface = place;
+    tracker.Applied(place);
+  }
+
+  void SendLocal(PixelPoint origin) {
+    const Point local{pointer.x - origin.x, pointer.y - origin.y};
+    if (behaviour.quietWhenStill && local.x == lastLocal.x && local.y == lastLocal.y) {
+      return;
+    }
+    lastLocal = local;
+    tracker.Local(local.x, local.y);
+  }
+
+  // The pointer moves by (dx, dy), kept on the output as the compositor keeps it; the relative
+  // motion says the whole of it.
+  void Move(double dx, double dy) {
+    pointer.x = std::clamp(pointer.x + dx, 0.0, output.width - 1.0 / 256);
+    pointer.y = std::clamp(pointer.y + dy, 0.0, output.height - 1.0 / 256);
+    if (!behaviour.relativeLast) {
+      tracker.Relative(dx, dy);
+    }
+    SendLocal(held && behaviour.fromPress ? pressedAt : surface);
+    if (behaviour.relativeLast) {
+      tracker.Relative(dx, dy);
+    }
+    Frame();
+  }
+
+  void Press() {
+    held = true;
+    pressedAt = surface;
+    tracker.Grab(true);
+    grabbed = {tracker.Position().x - surface.x, tracker.Position().y - surface.y};
+  }
+
+  Behaviour behaviour;
+  PixelSize output{1280, 800};
+  PixelPoint surface{100, 100};
+  PixelPoint pressedAt{};
+  PixelPoint grabbed{};
+  Point pointer{150.0, 130.0};
+  Point lastLocal{-1e9, -1e9};
+  bool held = false;
+  int moves = 0;
+  wayland::PointerPosition tracker;
+};
+
+TEST(PointerDrag, TheGrabbedPointStaysUnderThePointerOnEveryCompositorWithOneMoveAStep) {
+  struct Steps {
+    const char* name;
+    double dx, dy;
+    int count;
+  };
+  const std::vector<Steps> drags = {
+      {"10 px steps", 10, 7, 20}, {"1 px steps", 1, -1, 40}, {"back and forth", -6, 3, 12}};
+  for (const Behaviour& compositor : kCompositors) {
+    for (const Steps& drag : drags) {
+      SCOPED_TRACE(std::string(compositor.name) + ", " + drag.name);
+      DragRig rig(compositor);
+      ASSERT_EQ(rig.tracker.Position(), rig.Pointer());
+      rig.Move(3, 2);
+      rig.Glide(6);  // the press takes the place of the pointer, not of the reports since
+      ASSERT_EQ(rig.tracker.Position(), rig.Pointer());
+      rig.Press();
+      const PixelPoint grabbed = rig.grabbed;
+      for (int step = 1; step <= drag.count; ++step) {
+        const int before = rig.moves;
+        rig.Move(drag.dx, drag.dy);
+        EXPECT_EQ(rig.tracker.Position(), rig.Pointer()) << "step " << step;
+        EXPECT_EQ(rig.surface,
+                  (PixelPoint{rig.Pointer().x - grabbed.x, rig.Pointer().y - grabbed.y}))
+            << "step " << step;
+        EXPECT_EQ(rig.moves - before, 1) << "step " << step;  // no feedback
+      }
+    }
+  }
+}
+
+TEST(PointerDrag, WhatTheCompositorMeasuresFromIsFoundForTheTouchScreen) {
+  for (const Behaviour& compositor : kCompositors) {
+    SCOPED_TRACE(compositor.name);
+    DragRig rig(compositor);
+    rig.Press();
+    for (int step = 0; step < 3; ++step) {
+      rig.Move(5, 4);
+    }
+    EXPECT_EQ(rig.tracker.MeasuresFromPress(), compositor.fromPress);
+  }
+}
+
+TEST(PointerDrag, ThePointersPlaceIsKeptWithinTheOutputAsTheCompositorKeepsIt) {
+  for (const Behaviour& compositor : kCompositors) {
+    SCOPED_TRACE(compositor.name);
+    DragRig rig(compositor);
+    rig.Press();
+    // Far past the left edge and back: the relative motion goes on, the pointer stops at 0.
+    for (int step = 0; step < 10; ++step) {
+      rig.Move(-40, 0);
+    }
+    EXPECT_EQ(rig.Pointer().x, 0);
+    EXPECT_EQ(rig.tracker.Position(), rig.Pointer());
+    rig.Move(25, 5);
+    EXPECT_EQ(rig.tracker.Position(), (PixelPoint{25, rig.Pointer().y}));
+    EXPECT_EQ(rig.surface.x, 25 - rig.grabbed.x);
+  }
+}
+
+TEST(PointerDrag, AMotionWithNoRelativeDeltaMovesNothingUnlessTheSurfaceIsWhereItWasPressed) {
+  wayland::PointerPosition tracker;
+  tracker.FollowRelative(true);
+  tracker.Bounds({1280, 800});
+  tracker.Committed({100, 100});
+  tracker.Applied({100, 100});
+  tracker.Local(50, 30);
+  EXPECT_TRUE(tracker.Frame());
+  tracker.Grab(true);
+  // Nothing has moved since the press: every compositor's report reads the same, and counts.
+  tracker.Local(53, 31);
+  EXPECT_TRUE(tracker.Frame());
+  EXPECT_EQ(tracker.Position(), (PixelPoint{153, 131}));
+  // The surface moved under the still pointer: a report of it moves nothing, before or after
+  // the compositor has answered the commit.
+  tracker.Committed({103, 101});
+  tracker.Local(50, 30);
+  EXPECT_FALSE(tracker.Frame());
+  tracker.Applied({103, 101});
+  tracker.Local(47, 29);
+  EXPECT_FALSE(tracker.Frame());
+  EXPECT_EQ(tracker.Position(), (PixelPoint{153, 131}));
+  // Back where it was pressed, with nothing outstanding, a report counts again.
+  tracker.Committed({100, 100});
+  tracker.Applied({100, 100});
+  tracker.Local(60, 40);
+  EXPECT_TRUE(tracker.Frame());
+  EXPECT_EQ(tracker.Position(), (PixelPoint{160, 140}));
+  // Released: reports count as they come, relative motion or not.
+  tracker.Grab(false);
+  tracker.Local(1, 2);
+  EXPECT_TRUE(tracker.Frame());
+  EXPECT_EQ(tracker.Position(), (PixelPoint{101, 102}));
+}
+
+TEST(PointerDrag, DeltasOfOneFrameMoveOnceAndFractionsAddUp) {
+  wayland::PointerPosition tracker;
+  tracker.FollowRelative(true);
+  tracker.Committed({0, 0});
+  tracker.Applied({0, 0});
+  tracker.Local(10, 10);
+  tracker.Frame();
+  tracker.Grab(true);
+  tracker.Committed({5, 0});  // the surface has moved: only deltas count from here
+  tracker.Relative(0.5, 0.25);
+  tracker.Relative(0.25, 0.5);
+  tracker.Local(999, 999);
+  EXPECT_FALSE(tracker.Frame());  // 10.75, 10.75: the same whole pixel
+  tracker.Relative(0.25, 0.25);
+  EXPECT_TRUE(tracker.Frame());
+  EXPECT_EQ(tracker.Position(), (PixelPoint{11, 11}));
+  tracker.Relative(0, 0);
+  EXPECT_FALSE(tracker.Frame());
+}
+
+// A touch drag on compositors that measure touch reports from the surface's place now, and from
+// its place at the down (the reading the pointer found out).
+TEST(TouchPoint, TheFirstFingerDragsAsTheLeftButtonWhateverTheCompositorMeasuresFrom) {
+  using Step = wayland::TouchPoint::Step;
+  for (const bool fromPress : {false, true}) {
+    SCOPED_TRACE(fromPress ? "from the down" : "from the surface now");
+    wayland::TouchPoint touch;
+    touch.MeasureFromPress(fromPress);
+    PixelPoint surface{200, 100};
+    touch.Applied(surface);
+    const PixelPoint pressedAt = surface;
+    PixelPoint finger{260, 150};
+    EXPECT_EQ(touch.Down(7, finger.x - surface.x + 0.5, finger.y - surface.y), Step::Press);
+    EXPECT_EQ(touch.Position(), finger);
+    const PixelPoint grabbed{finger.x - surface.x, finger.y - surface.y};
+    // A second finger, down and moving, is nobody's.
+    EXPECT_EQ(touch.Down(8, 5, 5), std::nullopt);
+    EXPECT_EQ(touch.Motion(8, 50, 50), std::nullopt);
+    for (int step = 1; step <= 8; ++step) {
+      finger = {finger.x + 9, finger.y - 4};
+      const PixelPoint origin = fromPress ? pressedAt : surface;
+      EXPECT_EQ(touch.Motion(7, finger.x - origin.x, finger.y - origin.y), Step::Move);
+      EXPECT_EQ(touch.Position(), finger) << "step " << step;
+      surface = {finger.x - grabbed.x, finger.y - grabbed.y};
+      touch.Applied(surface);
+      // Still, after the surface followed: no move.
+      const PixelPoint now = fromPress ? pressedAt : surface;
+      EXPECT_EQ(touch.Motion(7, finger.x - now.x, finger.y - now.y), std::nullopt);
+    }
+    EXPECT_EQ(touch.Up(8), std::nullopt);
+    EXPECT_EQ(touch.Up(7), Step::Release);
+    EXPECT_FALSE(touch.Down());
+    EXPECT_EQ(touch.Motion(7, 1, 1), std::nullopt);
+  }
+}
+
+TEST(TouchPoint, ACancelEndsTheDragAndTheNextFingerStartsAfresh) {
+  using Step = wayland::TouchPoint::Step;
+  wayland::TouchPoint touch;
+  EXPECT_EQ(touch.Cancel(), std::nullopt);  // nothing down: nothing to end
+  touch.Down(1, 10, 10);
+  touch.Down(2, 20, 20);
+  EXPECT_EQ(touch.Cancel(), Step::LostRelease);
+  EXPECT_EQ(touch.Up(1), std::nullopt);
+  EXPECT_EQ(touch.Up(2), std::nullopt);
+  EXPECT_EQ(touch.Down(2, 30, 40), Step::Press);
+  EXPECT_EQ(touch.Position(), (PixelPoint{30, 40}));
+}
+
+// Presses of the touch point go the double-click's way, as the backend hands them on.
+TEST(TouchPoint, ADoubleTapIsADoubleClickAndTwoSlowOrFarTapsAreNot) {
+  using Step = wayland::TouchPoint::Step;
+  struct Row {
+    const char* what;
+    std::uint32_t secondMs;
+    double secondX;
+    bool doubleClick;
+  };
+  const std::vector<Row> rows = {
+      {"quick and near", 250, 42, true},
+      {"too slow", 450, 40, false},
+      {"too far", 100, 48, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    wayland::TouchPoint touch;
+    DoubleClickDetector detector(400, 5);
+    const auto tap = [&](std::int32_t id, std::uint32_t timeMs, double x) {
+      EXPECT_EQ(touch.Down(id, x, 30), Step::Press);
+      const bool dbl = detector.Press(timeMs, touch.Position().x, touch.Position().y);
+      EXPECT_EQ(touch.Up(id), Step::Release);
+      return dbl;
+    };
+    EXPECT_FALSE(tap(3, 1000, 40));
+    EXPECT_EQ(tap(4, 1000 + row.secondMs, row.secondX), row.doubleClick);
+  }
+}
+
+TEST(PointerCursor, SizeFromTheEnvironmentElseTwentyFourTimesTheScale) {
+  struct Row {
+    const char* size;
+    int scale;
+    int pixels;
+  };
+  const std::vector<Row> rows = {
+      {nullptr, 1, 24}, {nullptr, 2, 48}, {"32", 1, 32}, {"32", 2, 64},  {"", 1, 24},
+      {"big", 1, 24},   {"-4", 1, 24},    {"0", 3, 72},  {"12x", 1, 24}, {"4096", 1, 24},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.size != nullptr ? row.size : "unset");
+    EXPECT_EQ(wayland::CursorPixels(row.size, row.scale), row.pixels);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/linux_backends.hpp"
 #include "platform/runtime_error.hpp"
@@ -15,11 +16,11 @@ namespace glider::wayland {
 namespace {
 
 // Versions we speak: enough for buffer scale (compositor 4), seat and pointer frames (seat 5),
-// the output's done and scale (output 2) and xdg-output's logical size (2, where done moved to
-// wl_output).
+// the output's done, scale and release (output 3) and xdg-output's logical size (2, where done
+// moved to wl_output).
 constexpr std::uint32_t kCompositorVersion = 4;
 constexpr std::uint32_t kSeatVersion = 5;
-constexpr std::uint32_t kOutputVersion = 2;
+constexpr std::uint32_t kOutputVersion = 3;
 constexpr std::uint32_t kXdgOutputVersion = 2;
 
 template <typename T>
@@ -112,8 +113,10 @@ Connection::Connection() {
                             "the Wayland compositor offers no layer-shell");
   }
   if (compositor_ == nullptr || shm_ == nullptr) {
+    const std::string missing =
+        compositor_ == nullptr ? "no surfaces (wl_compositor)" : "no shared memory (wl_shm)";
     Release();
-    throw RuntimeError("the Wayland compositor offers no surfaces or no shared memory");
+    throw RuntimeError("the Wayland compositor offers " + missing);
   }
   if (xdgOutputs_ != nullptr) {
     for (auto& output : outputs_) {
@@ -133,9 +136,15 @@ void Connection::Release() {
     if (output->xdgOutput != nullptr) {
       zxdg_output_v1_destroy(output->xdgOutput);
     }
-    wl_output_destroy(output->output);
+    ReleaseOutput(output->output);
   }
   outputs_.clear();
+  if (fractionalScales_ != nullptr) {
+    wp_fractional_scale_manager_v1_destroy(fractionalScales_);
+  }
+  if (viewporter_ != nullptr) {
+    wp_viewporter_destroy(viewporter_);
+  }
   if (relativePointers_ != nullptr) {
     zwp_relative_pointer_manager_v1_destroy(relativePointers_);
   }
@@ -145,14 +154,15 @@ void Connection::Release() {
   if (layerShell_ != nullptr) {
     zwlr_layer_shell_v1_destroy(layerShell_);
   }
-  if (seat_ != nullptr) {
+  for (wl_seat* seat : seats_) {
     // From version 5 the compositor is told, and frees its side of the seat too.
-    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(seat_)) >= WL_SEAT_RELEASE_SINCE_VERSION) {
-      wl_seat_release(seat_);
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(seat)) >= WL_SEAT_RELEASE_SINCE_VERSION) {
+      wl_seat_release(seat);
     } else {
-      wl_seat_destroy(seat_);
+      wl_seat_destroy(seat);
     }
   }
+  seats_.clear();
   if (shm_ != nullptr) {
     wl_shm_destroy(shm_);
   }
@@ -172,9 +182,17 @@ void Connection::OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
         Bind<wl_compositor>(registry, name, &wl_compositor_interface, version, kCompositorVersion);
   } else if (id == wl_shm_interface.name) {
     self.shm_ = Bind<wl_shm>(registry, name, &wl_shm_interface, version, 1);
-  } else if (id == wl_seat_interface.name && self.seatName_ == 0) {
-    self.seatName_ = name;
-    self.seatVersion_ = version;
+  } else if (id == wl_seat_interface.name) {
+    if (self.seatsAsked_) {
+      self.BindSeat(name, version);
+    } else {
+      self.seatGlobals_.push_back({name, version});
+    }
+  } else if (id == wp_fractional_scale_manager_v1_interface.name) {
+    self.fractionalScales_ = Bind<wp_fractional_scale_manager_v1>(
+        registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);
+  } else if (id == wp_viewporter_interface.name) {
+    self.viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
   } else if (id == zwlr_layer_shell_v1_interface.name) {
     self.layerShell_ =
         Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, 1);
@@ -222,15 +240,35 @@ void Connection::OnGlobalRemove(void* data, wl_registry* /*registry*/, std::uint
   if ((*gone)->xdgOutput != nullptr) {
     zxdg_output_v1_destroy((*gone)->xdgOutput);
   }
-  wl_output_destroy((*gone)->output);
+  ReleaseOutput((*gone)->output);
   self.outputs_.erase(gone);
 }
 
-wl_seat* Connection::seat() {
-  if (seat_ == nullptr && seatName_ != 0) {
-    seat_ = Bind<wl_seat>(registry_, seatName_, &wl_seat_interface, seatVersion_, kSeatVersion);
+void Connection::ReleaseOutput(wl_output* output) {
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(output)) >=
+      WL_OUTPUT_RELEASE_SINCE_VERSION) {
+    wl_output_release(output);
+  } else {
+    wl_output_destroy(output);
   }
-  return seat_;
+}
+
+void Connection::BindSeat(std::uint32_t name, std::uint32_t version) {
+  wl_seat* seat = Bind<wl_seat>(registry_, name, &wl_seat_interface, version, kSeatVersion);
+  seats_.push_back(seat);
+  if (seatsAsked_ && seatAdded) {
+    seatAdded(seat);
+  }
+}
+
+const std::vector<wl_seat*>& Connection::Seats() {
+  if (!seatsAsked_) {
+    for (const SeatGlobal& global : std::exchange(seatGlobals_, {})) {
+      BindSeat(global.name, global.version);
+    }
+    seatsAsked_ = true;
+  }
+  return seats_;
 }
 
 const Output* Connection::Find(wl_output* output) const {
@@ -254,15 +292,25 @@ void Connection::Lost() const {
   throw RuntimeError("lost the connection to the Wayland compositor");
 }
 
-void Connection::Flush() const {
+bool Connection::Flush(int wakeFd) const {
   while (wl_display_flush(display_) < 0) {
     if (errno != EAGAIN) {
       Lost();
     }
-    pollfd writable{wl_display_get_fd(display_), POLLOUT, 0};
-    if (poll(&writable, 1, -1) < 0 && errno != EINTR) {
+    pollfd fds[2] = {{wl_display_get_fd(display_), POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+    if (ppoll(fds, wakeFd >= 0 ? 2 : 1, nullptr, nullptr) < 0 && errno != EINTR) {
       Lost();
     }
+    if ((fds[1].revents & POLLIN) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void Connection::FlushWhatFits() const {
+  if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+    Lost();
   }
 }
 

@@ -1,6 +1,7 @@
 // The connection to the Wayland compositor and the globals the backend binds: the compositor,
-// shared memory, layer-shell, the first seat, xdg-output and relative-pointer where offered, and
-// every output with its mode, scale and logical size, followed as they change or go away.
+// shared memory, layer-shell, every seat, xdg-output, relative-pointer, fractional-scale and
+// viewporter where offered, and every output with its mode, scale and logical size, followed as
+// they change or go away.
 //
 // A compositor that cannot be reached, or that offers no layer-shell, raises WaylandNotStarted,
 // so that the program can try X11 instead. Once connected, any failure of the connection is the
@@ -16,9 +17,11 @@
 #include <memory>
 #include <vector>
 
+#include "fractional-scale-v1-client-protocol.h"
 #include "layer-shell-client-protocol.h"
 #include "platform/wayland/output_size.hpp"
 #include "relative-pointer-unstable-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace glider::wayland {
@@ -44,11 +47,15 @@ class Connection {
   wl_display* display() const { return display_; }
   wl_compositor* compositor() const { return compositor_; }
   wl_shm* shm() const { return shm_; }
-  // The first seat, bound on the first call, so that its first report of what it has reaches the
-  // listener the caller adds at once; nullptr when there is none.
-  wl_seat* seat();
+  // Every seat announced so far, each bound on the first call, so that its first report of what
+  // it has reaches the listener the caller adds at once; a seat announced later goes to
+  // seatAdded once the caller has asked for the seats.
+  const std::vector<wl_seat*>& Seats();
+  std::function<void(wl_seat*)> seatAdded;
   zwlr_layer_shell_v1* layerShell() const { return layerShell_; }
   zwp_relative_pointer_manager_v1* relativePointers() const { return relativePointers_; }
+  wp_fractional_scale_manager_v1* fractionalScales() const { return fractionalScales_; }
+  wp_viewporter* viewporter() const { return viewporter_; }
 
   // The outputs in the order the compositor announced them.
   const std::vector<std::unique_ptr<Output>>& outputs() const { return outputs_; }
@@ -61,8 +68,12 @@ class Connection {
 
   // Raises the run-time error for a failed call of the client library.
   [[noreturn]] void Lost() const;
-  // Sends what is buffered; waits for the socket when it is full.
-  void Flush() const;
+  // Sends what is buffered; waits for the socket when it is full, but only until `wakeFd` (when
+  // given) has something to read: false then, and not all is sent.
+  bool Flush(int wakeFd = -1) const;
+  // Sends what the socket takes now, and waits for nothing: for the close, which must not hang
+  // on a compositor that does not read.
+  void FlushWhatFits() const;
   // Waits until the compositor has answered everything sent so far.
   void Roundtrip() const;
 
@@ -71,6 +82,8 @@ class Connection {
                        std::uint32_t version);
   static void OnGlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
   void AddOutput(std::uint32_t name, std::uint32_t version);
+  void BindSeat(std::uint32_t name, std::uint32_t version);
+  static void ReleaseOutput(wl_output* output);
   // Destroys every object of ours and disconnects.
   void Release();
   void WatchLogicalSize(Output& output);
@@ -79,10 +92,16 @@ class Connection {
   wl_registry* registry_ = nullptr;
   wl_compositor* compositor_ = nullptr;
   wl_shm* shm_ = nullptr;
-  wl_seat* seat_ = nullptr;
-  std::uint32_t seatName_ = 0;
-  std::uint32_t seatVersion_ = 0;
+  struct SeatGlobal {
+    std::uint32_t name;
+    std::uint32_t version;
+  };
+  std::vector<SeatGlobal> seatGlobals_;  // announced, not yet bound
+  std::vector<wl_seat*> seats_;
+  bool seatsAsked_ = false;
   zwlr_layer_shell_v1* layerShell_ = nullptr;
+  wp_fractional_scale_manager_v1* fractionalScales_ = nullptr;
+  wp_viewporter* viewporter_ = nullptr;
   zxdg_output_manager_v1* xdgOutputs_ = nullptr;
   zwp_relative_pointer_manager_v1* relativePointers_ = nullptr;
   std::vector<std::unique_ptr<Output>> outputs_;

@@ -55,15 +55,25 @@ void WaylandNative::Sleep(std::int64_t timeoutNs) {
   if (wl_display_prepare_read(display) != 0) {
     return;  // events are queued already: the loop dispatches them first
   }
+  // A compositor that does not read holds the flush until a close signal comes: then the close
+  // goes on as any other.
+  bool flushed = false;
   try {
-    connection_.Flush();
+    flushed = connection_.Flush(signals_.fd());
   } catch (...) {
     wl_display_cancel_read(display);
     throw;
   }
+  if (!flushed) {
+    wl_display_cancel_read(display);
+    if (const auto mode = signals_.Take()) {
+      core_->Close(*mode);
+    }
+    return;
+  }
   const Woken woken =
       SleepUntilEvent(signals_.fd(), wl_display_get_fd(display),
-                      held_ != 0 ? ConnectionWait::Wake : ConnectionWait::Peek, timeoutNs);
+                      Holding() ? ConnectionWait::Wake : ConnectionWait::Peek, timeoutNs);
   if (woken.failed) {
     wl_display_cancel_read(display);
     connection_.Lost();

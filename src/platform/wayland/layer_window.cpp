@@ -32,11 +32,35 @@ LayerWindow::LayerWindow(Connection& connection) : connection_(connection) {
       layer_, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
   zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
   zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, 0);
+  if (connection_.viewporter() != nullptr) {
+    viewport_ = wp_viewporter_get_viewport(connection_.viewporter(), surface_);
+    if (connection_.fractionalScales() != nullptr) {
+      fractionalScale_ = wp_fractional_scale_manager_v1_get_fractional_scale(
+          connection_.fractionalScales(), surface_);
+      static constexpr wp_fractional_scale_v1_listener kScaleListener = {
+          .preferred_scale =
+              [](void* data, wp_fractional_scale_v1* /*scale*/, std::uint32_t per120) {
+                auto& window = *static_cast<LayerWindow*>(data);
+                window.preferred120_ = static_cast<int>(per120);
+                if (window.scaleNews) {
+                  window.scaleNews();
+                }
+              },
+      };
+      wp_fractional_scale_v1_add_listener(fractionalScale_, &kScaleListener, this);
+    }
+  }
 }
 
 LayerWindow::~LayerWindow() {
   for (PendingSync& sync : syncs_) {
     wl_callback_destroy(sync.callback);
+  }
+  if (fractionalScale_ != nullptr) {
+    wp_fractional_scale_v1_destroy(fractionalScale_);
+  }
+  if (viewport_ != nullptr) {
+    wp_viewport_destroy(viewport_);
   }
   zwlr_layer_surface_v1_destroy(layer_);
   wl_surface_destroy(surface_);
@@ -53,6 +77,9 @@ void LayerWindow::Show(const PixelRect& place, const PictureBuffer& picture) {
   while (!configured_ && !closed_) {
     connection_.Roundtrip();
   }
+  if (!configured_) {
+    throw RuntimeError("the Wayland compositor refused the window's layer surface");
+  }
   shown_ = true;
   Attach(picture, place);
 }
@@ -60,7 +87,13 @@ void LayerWindow::Show(const PixelRect& place, const PictureBuffer& picture) {
 void LayerWindow::Attach(const PictureBuffer& picture, const PixelRect& place) {
   SetPlace(place);
   if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= kBufferScaleVersion) {
-    wl_surface_set_buffer_scale(surface_, picture.scale());
+    wl_surface_set_buffer_scale(surface_, picture.bufferScale());
+  }
+  if (viewport_ != nullptr) {
+    // Shown at its size in logical pixels at a fractional scale; else as the buffer scale says.
+    const bool fractional = picture.scale().viewport;
+    wp_viewport_set_destination(viewport_, fractional ? picture.surfaceSize().width : -1,
+                                fractional ? picture.surfaceSize().height : -1);
   }
   wl_surface_attach(surface_, picture.buffer(), 0, 0);
   wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
@@ -85,6 +118,9 @@ void LayerWindow::SetPlace(const PixelRect& place) {
 
 void LayerWindow::Commit(PixelPoint place) {
   wl_surface_commit(surface_);
+  if (committed) {
+    committed(place);
+  }
   static constexpr wl_callback_listener kSyncListener = {.done = OnSynced};
   PendingSync& sync = syncs_.emplace_back(PendingSync{this, place, nullptr});
   sync.callback = wl_display_sync(connection_.display());
@@ -114,7 +150,7 @@ void LayerWindow::OnConfigure(void* data, zwlr_layer_surface_v1* layer, std::uin
 void LayerWindow::OnClosed(void* data, zwlr_layer_surface_v1* /*layer*/) {
   auto& window = *static_cast<LayerWindow*>(data);
   window.closed_ = true;
-  if (window.closed) {
+  if (window.closed && window.configured_) {  // before, Show says it was refused
     window.closed();
   }
 }

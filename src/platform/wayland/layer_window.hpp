@@ -5,7 +5,12 @@
 //
 // Every commit is followed by a sync; its answer tells that the compositor has applied that
 // place, which the pointer's position is measured against (pointer_position.hpp). The picture is
-// attached once at the first show and again only when the output's scale changes.
+// attached once at the first show and again only when the output's scale changes. Where the
+// compositor offers fractional-scale and viewporter, the surface hears its preferred scale and
+// a fractional one is shown through a viewport.
+//
+// A compositor that closes the surface before its first configure has refused it: Show raises
+// the run-time error that says so.
 #pragma once
 
 #include <wayland-client.h>
@@ -13,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <optional>
 
 #include "platform/form_geometry.hpp"
 #include "platform/wayland/connection.hpp"
@@ -44,6 +50,12 @@ class LayerWindow {
   std::function<void(wl_output*, bool inside)> entered;
   // The compositor took the surface away for good (its output went, or it was closed).
   std::function<void()> closed;
+  // A commit of ours asked for `place`.
+  std::function<void(PixelPoint)> committed;
+  // The compositor's preferred scale for the surface, in 120ths, came or changed.
+  std::function<void()> scaleNews;
+  // The last preferred scale the compositor sent, where it sends one.
+  std::optional<int> preferredScale() const { return preferred120_; }
 
  private:
   struct PendingSync {
@@ -63,6 +75,9 @@ class LayerWindow {
   Connection& connection_;
   wl_surface* surface_ = nullptr;
   zwlr_layer_surface_v1* layer_ = nullptr;
+  wp_fractional_scale_v1* fractionalScale_ = nullptr;
+  wp_viewport* viewport_ = nullptr;
+  std::optional<int> preferred120_;
   bool configured_ = false;
   bool shown_ = false;
   bool closed_ = false;

@@ -28,4 +28,29 @@ PixelSize LogicalSize(const OutputState& output);
 PixelSize SurfaceSize(int width, int height, int scale);
 PixelSize BufferSize(int width, int height, int scale);
 
+// The scale a surface is drawn at, in 120ths (the fractional-scale protocol's unit). A fractional
+// one needs viewporter: the buffer is then drawn at scale 1 and shown at the viewport's size.
+struct SurfaceScale {
+  int per120 = 120;
+  bool viewport = false;
+  bool operator==(const SurfaceScale&) const = default;
+};
+
+// The compositor's preferred fractional scale where it sends one (`preferred120`), else, where
+// only viewporter is offered, the mode's width over the logical width xdg-output gives, else the
+// output's integer scale. A whole scale is drawn with the buffer scale, as without viewporter.
+SurfaceScale ChooseScale(const OutputState& output, std::optional<int> preferred120,
+                         bool viewporter);
+
+// The picture of width x height device pixels on a surface at `scale`: the surface's size in
+// logical pixels, the buffer's in device pixels (padded with transparent pixels so that the
+// surface's size times the scale is the buffer's exactly, one picture pixel on one device pixel),
+// and the buffer scale to set.
+struct ScaledPicture {
+  PixelSize surface;
+  PixelSize buffer;
+  int bufferScale = 1;
+};
+ScaledPicture ScalePicture(int width, int height, SurfaceScale scale);
+
 }  // namespace glider::wayland

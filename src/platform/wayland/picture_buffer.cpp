@@ -12,9 +12,12 @@
 
 namespace glider::wayland {
 
-PictureBuffer::PictureBuffer(wl_shm* shm, const Bitmap& picture, int scale)
-    : scale_(std::max(scale, 1)), surface_(SurfaceSize(picture.width, picture.height, scale_)) {
-  const PixelSize size = BufferSize(picture.width, picture.height, scale_);
+PictureBuffer::PictureBuffer(wl_shm* shm, const Bitmap& picture, SurfaceScale scale)
+    : scale_(scale) {
+  const ScaledPicture scaled = ScalePicture(picture.width, picture.height, scale);
+  bufferScale_ = scaled.bufferScale;
+  surface_ = scaled.surface;
+  const PixelSize size = scaled.buffer;
   const int stride = size.width * 4;
   const std::size_t bytes =
       static_cast<std::size_t>(stride) * static_cast<std::size_t>(size.height);

@@ -1,8 +1,10 @@
-// The seat's pointer: enter, leave, motion, buttons and frames, with relative motion where the
+// Every seat's pointer: enter, leave, motion, buttons and frames, with relative motion where the
 // compositor offers it, turned into the pointer's place on the output (pointer_position.hpp) and
-// heard as moves, presses and releases for the event loop to deliver. A release that can no
-// longer come (the pointer left during a grab, the seat lost its pointer) is heard as one, so a
-// drag never outlives it. The wheel and buttons other than the three are ignored.
+// heard as moves, presses and releases for the event loop to deliver, one move a frame. A
+// release that can no longer come (the pointer left during a grab, as phoc reports a pointer
+// leaving the held surface, or the seat lost its pointer) is heard as one, so a drag never
+// outlives it. The cursor image is set on every enter. The wheel and buttons other than the
+// three are ignored. Each seat's touch screen is in touch_input.cpp.
 #include <linux/input-event-codes.h>
 
 #include "platform/wayland/wayland_native.hpp"
@@ -10,11 +12,12 @@
 namespace glider::wayland {
 namespace {
 
-// wl_pointer.release came with version 3 of the seat.
+// wl_pointer.release came with version 3 of the seat, frames with version 5.
 constexpr std::uint32_t kReleaseVersion = 3;
+constexpr std::uint32_t kFrameVersion = 5;
 
-WaylandNative& NativeOf(void* data) {
-  return *static_cast<WaylandNative*>(data);
+WaylandNative::SeatInput& SeatOf(void* data) {
+  return *static_cast<WaylandNative::SeatInput*>(data);
 }
 
 std::int16_t ButtonOf(std::uint32_t code) {
@@ -32,134 +35,204 @@ std::int16_t ButtonOf(std::uint32_t code) {
 
 }  // namespace
 
-void WaylandNative::WatchSeat() {
-  if (connection_.seat() == nullptr) {
-    return;  // no pointer at all: the window glides and closes by signal only
+void WaylandNative::WatchSeats() {
+  connection_.seatAdded = [this](wl_seat* seat) { WatchSeat(seat); };
+  for (wl_seat* seat : connection_.Seats()) {
+    WatchSeat(seat);
   }
+}
+
+void WaylandNative::WatchSeat(wl_seat* seat) {
+  auto& input = *seats_.emplace_back(std::make_unique<SeatInput>());
+  input.native = this;
+  input.seat = seat;
+  input.position.FollowRelative(connection_.relativePointers() != nullptr);
+  input.position.Bounds(Screen().width > 0 ? glider::PixelSize{Screen().width, Screen().height}
+                                           : glider::PixelSize{});
   static constexpr wl_seat_listener kSeatListener = {
       .capabilities =
           [](void* data, wl_seat* /*seat*/, std::uint32_t capabilities) {
-            NativeOf(data).OnCapabilities(capabilities);
+            SeatInput& input = SeatOf(data);
+            input.native->OnCapabilities(input, capabilities);
           },
       .name = [](void* /*data*/, wl_seat* /*seat*/, const char* /*name*/) {},
   };
-  wl_seat_add_listener(connection_.seat(), &kSeatListener, this);
+  wl_seat_add_listener(seat, &kSeatListener, &input);
 }
 
-void WaylandNative::OnCapabilities(std::uint32_t capabilities) {
+void WaylandNative::OnCapabilities(SeatInput& input, std::uint32_t capabilities) {
+  const bool hasTouch = (capabilities & WL_SEAT_CAPABILITY_TOUCH) != 0;
+  if (hasTouch != (input.touch != nullptr)) {
+    if (hasTouch) {
+      WatchTouch(input);
+    } else {
+      ReleaseTouch(input);
+    }
+  }
   const bool hasPointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
-  if (hasPointer == (pointer_ != nullptr)) {
+  if (hasPointer == (input.pointer != nullptr)) {
     return;
   }
   if (!hasPointer) {
-    LoseGrab();
-    ReleasePointer();
+    LoseGrab(input);
+    ReleasePointer(input);
     return;
   }
-  pointer_ = wl_seat_get_pointer(connection_.seat());
-  wl_pointer_add_listener(pointer_, &kPointerListener, this);
+  input.pointer = wl_seat_get_pointer(input.seat);
+  input.frames = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(input.pointer)) >= kFrameVersion;
+  wl_pointer_add_listener(input.pointer, &kPointerListener, &input);
   if (connection_.relativePointers() != nullptr) {
-    relativePointer_ = zwp_relative_pointer_manager_v1_get_relative_pointer(
-        connection_.relativePointers(), pointer_);
+    input.relative = zwp_relative_pointer_manager_v1_get_relative_pointer(
+        connection_.relativePointers(), input.pointer);
     static constexpr zwp_relative_pointer_v1_listener kRelativeListener = {
         .relative_motion =
             [](void* data, zwp_relative_pointer_v1* /*pointer*/, std::uint32_t /*timeHi*/,
                std::uint32_t /*timeLo*/, wl_fixed_t dx, wl_fixed_t dy, wl_fixed_t /*rawDx*/,
                wl_fixed_t /*rawDy*/) {
-              NativeOf(data).position_.Relative(wl_fixed_to_double(dx), wl_fixed_to_double(dy));
+              SeatInput& input = SeatOf(data);
+              input.position.Relative(wl_fixed_to_double(dx), wl_fixed_to_double(dy));
+              if (!input.frames) {
+                input.native->OnFrame(input);
+              }
             },
     };
-    zwp_relative_pointer_v1_add_listener(relativePointer_, &kRelativeListener, this);
+    zwp_relative_pointer_v1_add_listener(input.relative, &kRelativeListener, &input);
   }
 }
 
-void WaylandNative::ReleasePointer() {
-  if (relativePointer_ != nullptr) {
-    zwp_relative_pointer_v1_destroy(relativePointer_);
-    relativePointer_ = nullptr;
+void WaylandNative::ReleaseSeats() {
+  for (auto& input : seats_) {
+    ReleasePointer(*input);
+    ReleaseTouch(*input);
   }
-  if (pointer_ != nullptr) {
-    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(pointer_)) >= kReleaseVersion) {
-      wl_pointer_release(pointer_);
+  seats_.clear();
+  connection_.seatAdded = nullptr;
+}
+
+void WaylandNative::ReleasePointer(SeatInput& input) {
+  if (input.relative != nullptr) {
+    zwp_relative_pointer_v1_destroy(input.relative);
+    input.relative = nullptr;
+  }
+  if (input.pointer != nullptr) {
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(input.pointer)) >= kReleaseVersion) {
+      wl_pointer_release(input.pointer);
     } else {
-      wl_pointer_destroy(pointer_);
+      wl_pointer_destroy(input.pointer);
     }
-    pointer_ = nullptr;
+    input.pointer = nullptr;
   }
-  inside_ = false;
+  input.inside = false;
+}
+
+bool WaylandNative::Holding() const {
+  for (const auto& input : seats_) {
+    if (input->held != 0 || input->touchPoint.Down()) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // The core releases every button held, where the pointer was last seen.
-void WaylandNative::LoseGrab() {
-  if (held_ == 0) {
+void WaylandNative::LoseGrab(SeatInput& input) {
+  if (input.held == 0) {
     return;
   }
-  held_ = 0;
-  position_.Grab(false);
-  heard_.push_back({Heard::Kind::LostRelease, 0, 0, position_.Position()});
+  input.held = 0;
+  input.position.Grab(false);
+  heard_.push_back({Heard::Kind::LostRelease, 0, 0, input.position.Position()});
 }
 
-void WaylandNative::OnEnter(wl_surface* surface, double x, double y) {
+void WaylandNative::OnEnter(SeatInput& input, std::uint32_t serial, wl_surface* surface, double x,
+                            double y) {
   if (!window_ || surface != window_->surface()) {
     return;
   }
-  inside_ = true;
-  position_.Local(x, y);
+  input.inside = true;
+  if (cursor_) {
+    cursor_->Enter(input.pointer, serial);
+  }
+  input.position.Enter(x, y);
+  if (!input.frames) {
+    OnFrame(input);
+  }
 }
 
-void WaylandNative::OnMotion(std::uint32_t timeMs, double x, double y) {
-  if (!inside_) {
+void WaylandNative::OnMotion(SeatInput& input, std::uint32_t timeMs, double x, double y) {
+  if (!input.inside) {
     return;
   }
-  position_.Local(x, y);
-  heard_.push_back({Heard::Kind::Move, held_, timeMs, position_.Position()});
+  input.motionMs = timeMs;
+  input.position.Local(x, y);
+  if (!input.frames) {
+    OnFrame(input);
+  }
 }
 
-void WaylandNative::OnButton(std::uint32_t timeMs, std::uint32_t code, std::uint32_t state) {
+// One move for the reports of a frame, if they moved the pointer.
+void WaylandNative::OnFrame(SeatInput& input) {
+  if (input.position.Frame() && input.inside) {
+    heard_.push_back({Heard::Kind::Move, input.held, input.motionMs, input.position.Position()});
+  }
+}
+
+void WaylandNative::OnButton(SeatInput& input, std::uint32_t timeMs, std::uint32_t code,
+                             std::uint32_t state) {
   const std::int16_t button = ButtonOf(code);
-  if (!inside_ || button == 0) {
+  if (!input.inside || button == 0) {
     return;
   }
   if (state == WL_POINTER_BUTTON_STATE_PRESSED) {
-    if (held_ == 0) {
-      position_.Grab(true);
+    if (input.held == 0) {
+      input.position.Grab(true);
     }
-    held_ = static_cast<std::int16_t>(held_ | button);
-    heard_.push_back({Heard::Kind::Press, button, timeMs, position_.Position()});
+    input.held = static_cast<std::int16_t>(input.held | button);
+    heard_.push_back({Heard::Kind::Press, button, timeMs, input.position.Position()});
     return;
   }
-  if ((held_ & button) == 0) {
+  if ((input.held & button) == 0) {
     return;  // pressed before the pointer came in, or a lost release already heard
   }
-  held_ = static_cast<std::int16_t>(held_ & ~button);
-  if (held_ == 0) {
-    position_.Grab(false);
+  input.held = static_cast<std::int16_t>(input.held & ~button);
+  if (input.held == 0) {
+    input.position.Grab(false);
   }
-  heard_.push_back({Heard::Kind::Release, button, timeMs, position_.Position()});
+  heard_.push_back({Heard::Kind::Release, button, timeMs, input.position.Position()});
 }
 
 const wl_pointer_listener WaylandNative::kPointerListener = {
     .enter =
-        [](void* data, wl_pointer* /*pointer*/, std::uint32_t /*serial*/, wl_surface* surface,
+        [](void* data, wl_pointer* /*pointer*/, std::uint32_t serial, wl_surface* surface,
            wl_fixed_t x, wl_fixed_t y) {
-          NativeOf(data).OnEnter(surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
+          SeatInput& input = SeatOf(data);
+          input.native->OnEnter(input, serial, surface, wl_fixed_to_double(x),
+                                wl_fixed_to_double(y));
         },
     .leave =
         [](void* data, wl_pointer* /*pointer*/, std::uint32_t /*serial*/, wl_surface* /*surface*/) {
-          WaylandNative& self = NativeOf(data);
-          self.inside_ = false;
-          self.LoseGrab();
+          SeatInput& input = SeatOf(data);
+          input.inside = false;
+          input.native->LoseGrab(input);
         },
     .motion =
         [](void* data, wl_pointer* /*pointer*/, std::uint32_t timeMs, wl_fixed_t x, wl_fixed_t y) {
-          NativeOf(data).OnMotion(timeMs, wl_fixed_to_double(x), wl_fixed_to_double(y));
+          SeatInput& input = SeatOf(data);
+          input.native->OnMotion(input, timeMs, wl_fixed_to_double(x), wl_fixed_to_double(y));
         },
-    .button = [](void* data, wl_pointer* /*pointer*/, std::uint32_t /*serial*/,
-                 std::uint32_t timeMs, std::uint32_t code,
-                 std::uint32_t state) { NativeOf(data).OnButton(timeMs, code, state); },
+    .button =
+        [](void* data, wl_pointer* /*pointer*/, std::uint32_t /*serial*/, std::uint32_t timeMs,
+           std::uint32_t code, std::uint32_t state) {
+          SeatInput& input = SeatOf(data);
+          input.native->OnButton(input, timeMs, code, state);
+        },
     .axis = [](void* /*data*/, wl_pointer* /*pointer*/, std::uint32_t /*timeMs*/,
                std::uint32_t /*axis*/, wl_fixed_t /*value*/) {},
-    .frame = [](void* data, wl_pointer* /*pointer*/) { NativeOf(data).position_.Frame(); },
+    .frame =
+        [](void* data, wl_pointer* /*pointer*/) {
+          SeatInput& input = SeatOf(data);
+          input.native->OnFrame(input);
+        },
     .axis_source = [](void* /*data*/, wl_pointer* /*pointer*/, std::uint32_t /*source*/) {},
     .axis_stop = [](void* /*data*/, wl_pointer* /*pointer*/, std::uint32_t /*timeMs*/,
                     std::uint32_t /*axis*/) {},

@@ -1,36 +1,83 @@
 #include "platform/wayland/pointer_position.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace glider::wayland {
+namespace {
+
+// The compositor keeps its pointer inside the last fixed-point step of the output.
+constexpr double kLastStep = 1.0 / 256;
+
+}  // namespace
+
+void PointerPosition::Committed(PixelPoint place) {
+  committed_ = {static_cast<double>(place.x), static_cast<double>(place.y)};
+}
 
 void PointerPosition::Applied(PixelPoint place) {
   applied_ = {static_cast<double>(place.x), static_cast<double>(place.y)};
 }
 
+bool PointerPosition::Trusted() const {
+  const bool settled = committed_.x == applied_.x && committed_.y == applied_.y;
+  return settled && (!held_ || (applied_.x == pressedAt_.x && applied_.y == pressedAt_.y));
+}
+
+void PointerPosition::Enter(double x, double y) {
+  if (!followRelative_) {
+    Local(x, y);
+    return;
+  }
+  // Where it comes in is all there is to go by.
+  position_ = {applied_.x + x, applied_.y + y};
+  haveLocal_ = false;
+  moved_ = true;
+}
+
+void PointerPosition::Keep(Point& point) const {
+  if (bounds_.width > 0 && bounds_.height > 0) {
+    point.x = std::clamp(point.x, 0.0, bounds_.width - kLastStep);
+    point.y = std::clamp(point.y, 0.0, bounds_.height - kLastStep);
+  }
+}
+
 void PointerPosition::Local(double x, double y) {
+  if (followRelative_) {
+    local_ = {x, y};
+    haveLocal_ = true;
+    return;
+  }
   const Point current{applied_.x + x, applied_.y + y};
   if (!held_) {
     position_ = current;
   } else {
     const Point fromPress{pressedAt_.x + x, pressedAt_.y + y};
+    local_ = {x, y};
     if (haveRelative_) {
-      const Point expected{position_.x + relative_.x, position_.y + relative_.y};
-      const auto off = [&](const Point& p) {
-        return std::abs(p.x - expected.x) + std::abs(p.y - expected.y);
-      };
-      const double offPress = off(fromPress);
-      const double offCurrent = off(current);
-      if (offPress < offCurrent) {
-        fromPress_ = true;
-      } else if (offCurrent < offPress) {
-        fromPress_ = false;
-      }
+      Judge({position_.x + relative_.x, position_.y + relative_.y});
     }
     position_ = fromPress_ ? fromPress : current;
   }
   relative_ = {};
   haveRelative_ = false;
+  moved_ = true;
+}
+
+// Which reading of the frame's report lands where the relative motion says the pointer went.
+void PointerPosition::Judge(const Point& expected) {
+  const Point fromPress{pressedAt_.x + local_.x, pressedAt_.y + local_.y};
+  const Point current{applied_.x + local_.x, applied_.y + local_.y};
+  const auto off = [&](const Point& p) {
+    return std::abs(p.x - expected.x) + std::abs(p.y - expected.y);
+  };
+  const double offPress = off(fromPress);
+  const double offCurrent = off(current);
+  if (offPress < offCurrent) {
+    fromPress_ = true;
+  } else if (offCurrent < offPress) {
+    fromPress_ = false;
+  }
 }
 
 void PointerPosition::Relative(double dx, double dy) {
@@ -39,9 +86,27 @@ void PointerPosition::Relative(double dx, double dy) {
   haveRelative_ = true;
 }
 
-void PointerPosition::Frame() {
+bool PointerPosition::Frame() {
+  if (followRelative_) {
+    const PixelPoint before = Position();
+    if (held_ && haveLocal_ && haveRelative_) {
+      Judge({position_.x + relative_.x, position_.y + relative_.y});
+    }
+    if (haveLocal_ && Trusted()) {
+      position_ = {applied_.x + local_.x, applied_.y + local_.y};
+    } else if (haveRelative_) {
+      position_.x += relative_.x;
+      position_.y += relative_.y;
+      Keep(position_);
+    }
+    moved_ = moved_ || Position() != before;  // a part of a pixel is no move yet
+  }
+  const bool moved = moved_;
   relative_ = {};
   haveRelative_ = false;
+  haveLocal_ = false;
+  moved_ = false;
+  return moved;
 }
 
 void PointerPosition::Grab(bool held) {

@@ -12,6 +12,16 @@
 // where the compositor sends it, tells which one the compositor uses, and the last verdict
 // stands for the reports that bring no relative motion. With no verdict yet, the current place.
 //
+// Where the compositor offers relative-pointer, the pointer's own motion counts instead: the
+// relative deltas of each wl_pointer.frame, summed, move the pointer's place, kept within the
+// output as the compositor keeps the real pointer. A surface-local report cannot be read while a
+// commit of ours is outstanding, since the compositors differ in what they measure it from and
+// some send one whenever the surface moves under a still pointer (phoc, after every commit that
+// moves it, measured from the place just committed); one that comes with no relative delta moves
+// nothing. A report is trusted, and sets the place anew, when no commit of ours is outstanding
+// and, while a button is held, the surface stands where it stood at the press: every reading
+// agrees then. An enter sets it always.
+//
 // It decides nothing about the drag; it only says where the pointer is.
 #pragma once
 
@@ -21,21 +31,31 @@ namespace glider::wayland {
 
 class PointerPosition {
  public:
+  // The compositor offers relative-pointer: a held drag follows the relative deltas.
+  void FollowRelative(bool offered) { followRelative_ = offered; }
+  // The output the pointer is kept within, in logical pixels; none known, no bound.
+  void Bounds(PixelSize output) { bounds_ = output; }
+  // A commit of ours asked for the surface at `place`.
+  void Committed(PixelPoint place);
   // The compositor has applied the surface at `place`, in output coordinates.
   void Applied(PixelPoint place);
-  // An enter or motion report, surface-local.
+  // An enter report, surface-local.
+  void Enter(double x, double y);
+  // A motion report, surface-local.
   void Local(double x, double y);
   // A relative motion report: how far the pointer moved, accelerated as it moves on the screen.
   void Relative(double dx, double dy);
-  // The end of a group of reports: a relative motion that brought no new place with it (the
-  // pointer stood at the edge of the layout) is no evidence for the next one.
-  void Frame();
+  // The end of a group of reports; true when the pointer's place changed with it. Without
+  // relative-pointer, a relative motion that brought no new place with it (the pointer stood at
+  // the edge of the layout) is no evidence for the next one.
+  bool Frame();
   // The first button went down / the last one came up.
   void Grab(bool held);
 
   // In whole logical pixels, rounded down.
   PixelPoint Position() const;
-  // Whether the compositor was found to measure grabbed reports against the place at the press.
+  // Whether the compositor was found to measure grabbed reports against the place at the press
+  // (where a report and relative motion came together; the touch screen goes by it).
   bool MeasuresFromPress() const { return fromPress_; }
 
  private:
@@ -43,13 +63,23 @@ class PointerPosition {
     double x = 0;
     double y = 0;
   };
+  bool Trusted() const;
+  void Judge(const Point& expected);
+  void Keep(Point& point) const;
+
   Point applied_;
+  Point committed_;
   Point pressedAt_;  // where the surface stood at the press
   Point position_;
   Point relative_;
+  Point local_;  // the last report of the frame, while the drag follows relative motion
   bool haveRelative_ = false;
+  bool haveLocal_ = false;
+  bool moved_ = false;
   bool held_ = false;
   bool fromPress_ = false;
+  bool followRelative_ = false;
+  PixelSize bounds_;
 };
 
 }  // namespace glider::wayland

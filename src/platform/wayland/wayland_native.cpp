@@ -17,8 +17,9 @@ WaylandNative::WaylandNative() : picture_(DecodeJpeg(RecordData(PictureRecord(),
     throw RuntimeError("the Wayland compositor has no output to show the window on");
   }
   output_ = connection_.outputs().front()->output;
-  buffer_ =
-      std::make_unique<PictureBuffer>(connection_.shm(), picture_, ScreenOutput()->state.scale);
+  buffer_ = std::make_unique<PictureBuffer>(connection_.shm(), picture_, ScaleFor(*ScreenOutput()));
+  cursor_ = std::make_unique<PointerCursor>(connection_.compositor(), connection_.shm());
+  cursor_->SetScale(ScreenOutput()->state.scale);
   connection_.outputChanged = [this](const Output& output) {
     if (output.output == output_) {
       outputNews_ = true;
@@ -31,16 +32,29 @@ WaylandNative::WaylandNative() : picture_(DecodeJpeg(RecordData(PictureRecord(),
     }
   };
   window_ = std::make_unique<LayerWindow>(connection_);
-  window_->applied = [this](PixelPoint place) { position_.Applied(place); };
+  window_->applied = [this](PixelPoint place) {
+    for (auto& input : seats_) {
+      input->position.Applied(place);
+      input->touchPoint.Applied(place);
+    }
+  };
+  window_->committed = [this](PixelPoint place) {
+    for (auto& input : seats_) {
+      input->position.Committed(place);
+    }
+  };
+  window_->scaleNews = [this] { outputNews_ = true; };
   window_->entered = [this](wl_output* output, bool inside) { OnEntered(output, inside); };
   window_->closed = [this] { heard_.push_back({Heard::Kind::Closed, 0, 0, {}}); };
-  WatchSeat();
+  WatchSeats();
 }
 
 WaylandNative::~WaylandNative() {
-  ReleasePointer();
+  ReleaseSeats();
   window_.reset();
   buffer_.reset();
+  retired_.reset();
+  cursor_.reset();
   connection_.outputChanged = nullptr;
   connection_.outputRemoved = nullptr;
 }
@@ -72,22 +86,29 @@ WindowHandle WaylandNative::Handle() {
 void WaylandNative::Show(const PixelRect& rect) {
   centredOn_ = output_;
   window_->Show(rect, *buffer_);
-  bufferNew_ = false;
+  Attached();
 }
 
 void WaylandNative::Place(const PixelRect& rect) {
   if (bufferNew_) {
     window_->Attach(*buffer_, rect);
-    bufferNew_ = false;
+    Attached();
   } else {
     window_->Place(rect);
   }
 }
 
+void WaylandNative::Attached() {
+  bufferNew_ = false;
+  retired_.reset();
+}
+
+// What the compositor does not take now is dropped with the connection: the close must not wait
+// on a compositor that does not read.
 void WaylandNative::Destroy() {
-  ReleasePointer();
+  ReleaseSeats();
   window_.reset();
-  connection_.Flush();
+  connection_.FlushWhatFits();
 }
 
 void WaylandNative::Run(BackendCore& core) {
@@ -122,8 +143,17 @@ void WaylandNative::FollowOutput() {
   if (output == nullptr) {
     return;
   }
-  if (output->state.scale != buffer_->scale()) {
-    buffer_ = std::make_unique<PictureBuffer>(connection_.shm(), picture_, output->state.scale);
+  const glider::PixelSize screen = LogicalSize(output->state);
+  for (auto& input : seats_) {
+    input->position.Bounds(screen);
+  }
+  cursor_->SetScale(output->state.scale);
+  const SurfaceScale scale = ScaleFor(*output);
+  if (scale != buffer_->scale()) {
+    if (!retired_) {  // the one attached now stays until the new one replaces it
+      retired_ = std::move(buffer_);
+    }
+    buffer_ = std::make_unique<PictureBuffer>(connection_.shm(), picture_, scale);
     bufferNew_ = core_->Shown();
     if (core_->Shown()) {
       core_->Resize(buffer_->surfaceSize());
@@ -138,8 +168,15 @@ void WaylandNative::FollowOutput() {
   core_->Apply();
   if (bufferNew_) {  // the same size at the new scale: no move to carry the new picture
     window_->Attach(*buffer_, core_->Applied());
-    bufferNew_ = false;
+    Attached();
   }
+}
+
+// The compositor's preferred scale for the surface where it sends one, else what the output
+// says (output_size.hpp).
+SurfaceScale WaylandNative::ScaleFor(const Output& output) const {
+  return ChooseScale(output.state, window_ ? window_->preferredScale() : std::nullopt,
+                     connection_.viewporter() != nullptr);
 }
 
 }  // namespace glider::wayland

@@ -4,10 +4,15 @@
 //   its place in logical pixels from that output's corner (one logical pixel being what a pixel
 //   of 96 dpi was);
 // - the picture drawn one picture pixel to one device pixel: at an output scale above one it
-//   covers fewer logical pixels, and it is attached anew when the scale changes;
-// - the pointer (pointer_input.cpp): its place on the output, presses, moves and releases;
+//   covers fewer logical pixels (at a fractional one through a viewport, where the compositor
+//   offers viewporter), and it is attached anew when the scale changes, the old buffer kept
+//   until the new one has replaced it;
+// - every seat's pointer (pointer_input.cpp): its place on the output, presses, moves and
+//   releases, and the cursor image on enter; every seat's touch screen (touch_input.cpp), its
+//   first point as the left button;
 // - the loop: while no button is held it wakes once a tick, reading what the compositor said
-//   meanwhile just before the tick; while one is held, it wakes for every event.
+//   meanwhile just before the tick; while one is held, it wakes for every event. A close signal
+//   also ends a wait for a compositor that does not read.
 // What it does not do: the window icon (layer surfaces carry none), a desktop-wide double-click
 // setting (none exists: the core's defaults), the shift state (the surface never takes keyboard
 // focus), other people's moves (a layer surface learns of none), or anything the core does.
@@ -18,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/backend_core.hpp"
@@ -28,7 +34,9 @@
 #include "platform/wayland/connection.hpp"
 #include "platform/wayland/layer_window.hpp"
 #include "platform/wayland/picture_buffer.hpp"
+#include "platform/wayland/pointer_cursor.hpp"
 #include "platform/wayland/pointer_position.hpp"
+#include "platform/wayland/touch_point.hpp"
 
 namespace glider::wayland {
 
@@ -47,6 +55,21 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
   void Destroy() override;
   void Run(BackendCore& core) override;
 
+  // One seat's pointer and touch screen, and what they heard.
+  struct SeatInput {
+    WaylandNative* native = nullptr;
+    wl_seat* seat = nullptr;
+    wl_pointer* pointer = nullptr;
+    zwp_relative_pointer_v1* relative = nullptr;
+    bool frames = false;  // the pointer ends its groups of reports with a frame
+    wl_touch* touch = nullptr;
+    PointerPosition position;
+    TouchPoint touchPoint;
+    bool inside = false;
+    std::int16_t held = 0;  // buttons pressed on the surface, as the listeners heard them
+    std::uint32_t motionMs = 0;
+  };
+
  private:
   // What the listeners heard, delivered to the core once the client library has returned: no
   // exception may pass through its dispatch.
@@ -62,26 +85,41 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
   void Sleep(std::int64_t timeoutNs) override;
   void Deliver(const Heard& heard, bool moveFollows);
 
-  // The pointer (pointer_input.cpp).
-  void WatchSeat();
-  void OnCapabilities(std::uint32_t capabilities);
-  void ReleasePointer();
-  void LoseGrab();
-  void OnEnter(wl_surface* surface, double x, double y);
-  void OnMotion(std::uint32_t timeMs, double x, double y);
-  void OnButton(std::uint32_t timeMs, std::uint32_t code, std::uint32_t state);
+  // The pointers (pointer_input.cpp).
+  void WatchSeats();
+  void WatchSeat(wl_seat* seat);
+  void OnCapabilities(SeatInput& input, std::uint32_t capabilities);
+  void ReleaseSeats();
+  void ReleasePointer(SeatInput& input);
+  void LoseGrab(SeatInput& input);
+  bool Holding() const;
+  void OnEnter(SeatInput& input, std::uint32_t serial, wl_surface* surface, double x, double y);
+  void OnMotion(SeatInput& input, std::uint32_t timeMs, double x, double y);
+  void OnFrame(SeatInput& input);
+  void OnButton(SeatInput& input, std::uint32_t timeMs, std::uint32_t code, std::uint32_t state);
   static const wl_pointer_listener kPointerListener;
+
+  // The touch screens (touch_input.cpp).
+  void WatchTouch(SeatInput& input);
+  void ReleaseTouch(SeatInput& input);
+  void OnTouch(SeatInput& input, std::optional<TouchPoint::Step> step, std::uint32_t timeMs);
+  static const wl_touch_listener kTouchListener;
 
   // Outputs (wayland_native.cpp).
   const Output* ScreenOutput() const;
+  SurfaceScale ScaleFor(const Output& output) const;
   void OnEntered(wl_output* output, bool inside);
   void FollowOutput();
+  // The new picture went to the compositor: the old one may go.
+  void Attached();
 
   CloseSignals signals_;  // first in, last out: it outlives the connection's closing
   Connection connection_;
   Bitmap picture_;
   std::unique_ptr<PictureBuffer> buffer_;
-  bool bufferNew_ = false;  // not attached yet: the next place attaches it
+  std::unique_ptr<PictureBuffer> retired_;  // still attached until the new one is
+  bool bufferNew_ = false;                  // not attached yet: the next place attaches it
+  std::unique_ptr<PointerCursor> cursor_;
   std::unique_ptr<LayerWindow> window_;
   bool entered_ = false;            // the compositor has said which output the surface is on
   wl_output* output_ = nullptr;     // the screen: the output the surface is on
@@ -89,11 +127,7 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
   bool centredOnEntered_ = false;
   bool outputNews_ = false;  // for FollowOutput
 
-  wl_pointer* pointer_ = nullptr;
-  zwp_relative_pointer_v1* relativePointer_ = nullptr;
-  PointerPosition position_;
-  bool inside_ = false;
-  std::int16_t held_ = 0;  // buttons pressed on the surface, as the listeners heard them
+  std::vector<std::unique_ptr<SeatInput>> seats_;
   std::vector<Heard> heard_;
   BackendCore* core_ = nullptr;  // while Run runs
 };
