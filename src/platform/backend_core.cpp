@@ -1,5 +1,6 @@
 #include "platform/backend_core.hpp"
 
+#include <optional>
 #include <utility>
 
 #include "platform/policy.hpp"
@@ -127,13 +128,18 @@ bool BackendCore::Start() {
   Centre();
   const PixelRect screen = native_->Screen();
   applied_ = geometry_.Pixels(screen.x, screen.y);
-  ownMoves_.Asked({applied_.x - screen.x, applied_.y - screen.y});
+  ownMoves_.Asked({applied_.x - screen.x, applied_.y - screen.y}, native_->NowNs());
   shown_ = true;
   native_->Show(applied_);
   return true;
 }
 
+// While the window is someone else's, Form1 gets no tick: the glide would go on unseen and turn
+// off edges the window never touched.
 void BackendCore::Tick() {
+  if (LeftToOthers()) {
+    return;
+  }
   Handling handling(*this);
   form_->Timer1_Timer();
   handling.Done();
@@ -142,7 +148,7 @@ void BackendCore::Tick() {
 // A handler that leaves the window where it is costs no request at all. Every place asked for is
 // remembered, so that its report is not taken for a move by someone else.
 void BackendCore::Apply() {
-  if (!exists_ || !shown_ || movesHeld_) {
+  if (!exists_ || !shown_ || othersHold_.Holds(native_->NowNs())) {
     return;
   }
   const PixelRect screen = native_->Screen();
@@ -151,7 +157,7 @@ void BackendCore::Apply() {
     return;
   }
   // Asked for first: some window systems report the move from inside the request.
-  ownMoves_.Asked({wanted.x - screen.x, wanted.y - screen.y});
+  ownMoves_.Asked({wanted.x - screen.x, wanted.y - screen.y}, native_->NowNs());
   applied_ = wanted;
   native_->Place(wanted);
 }
@@ -170,6 +176,11 @@ void BackendCore::Press(std::int16_t button, std::int16_t shift, PixelPoint at,
                         std::uint32_t timeMs) {
   if (!exists_) {
     return;
+  }
+  // The user's press takes the window back from whoever else held it, where it stands.
+  if (othersHold_.Pressed()) {
+    othersToldPlace_ = false;
+    TakeOverWhereItStands();
   }
   Handling handling(*this);
   pointer_ = at;
@@ -247,25 +258,72 @@ void BackendCore::Reported(PixelPoint at) {
   }
   const PixelRect screen = native_->Screen();
   const PixelPoint place{at.x - screen.x, at.y - screen.y};
-  if (ownMoves_.Answers(place, {screen.width, screen.height}, {applied_.width, applied_.height},
-                        native_->WorkArea())) {
+  if (ownMoves_.Answered(place, native_->NowNs(), {screen.width, screen.height},
+                         {applied_.width, applied_.height}, native_->WorkArea())) {
+    return;
+  }
+  MovedByOthers(at);
+}
+
+// It stays where it was put, and is theirs until they have left it alone for a while; unless
+// the user is dragging it, when the drag goes on from there.
+void BackendCore::MovedByOthers(PixelPoint at) {
+  if (!exists_ || !shown_) {
     return;
   }
   TakeOver(at);
+  if (held_ == 0) {
+    othersHold_.Moved(native_->NowNs());
+    othersToldPlace_ = true;
+  }
 }
 
-// Taken over, the place counts as ours: a report of it again is no new move.
 void BackendCore::TakeOver(PixelPoint at) {
   const PixelRect screen = native_->Screen();
   const PixelPoint place{at.x - screen.x, at.y - screen.y};
   geometry_.PlaceAt(place.x, place.y);
   applied_.x = at.x;
   applied_.y = at.y;
-  ownMoves_.Asked(place);
+  ownMoves_.StandsAt(place);
 }
 
-void BackendCore::HoldMoves(bool held) {
-  movesHeld_ = held;
+void BackendCore::OthersGrabbed() {
+  othersHold_.Grabbed(native_->NowNs());
+}
+
+void BackendCore::OthersLetGo() {
+  othersHold_.Ungrabbed(native_->NowNs());
+}
+
+// Once the hold runs out, the window goes on from the last place someone else reported; where
+// nobody reported one (a manager that moves the window under its grab and tells nothing), from
+// where it stands. Not from where it stands when a place was reported: a move of ours on its way
+// may have landed after theirs.
+bool BackendCore::LeftToOthers() {
+  const std::int64_t now = native_->NowNs();
+  if (othersHold_.Holds(now)) {
+    return true;
+  }
+  if (!othersHold_.RanOut(now)) {
+    return false;
+  }
+  if (!exists_ || !shown_) {
+    return false;
+  }
+  if (native_->OthersStillHold()) {
+    othersHold_.Moved(now);
+    return true;
+  }
+  if (!std::exchange(othersToldPlace_, false)) {
+    TakeOverWhereItStands();
+  }
+  return false;
+}
+
+void BackendCore::TakeOverWhereItStands() {
+  if (const std::optional<PixelPoint> at = native_->Where()) {
+    TakeOver(*at);
+  }
 }
 
 // The window keeps its place and size in pixels.

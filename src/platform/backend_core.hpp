@@ -10,7 +10,9 @@
 // - turns a native press into MouseDown or DblClick, keeps the buttons held, and ends a drag
 //   whose release can no longer come with one MouseUp where the pointer was last seen;
 // - tells the window system's reports of the window's place that answer moves of ours from
-//   moves by someone else (OwnMoves), and takes the latter over.
+//   moves by someone else (OwnMoves), and takes the latter over;
+// - leaves the window to whoever else moves or holds it (OthersHold): no move of ours and no
+//   tick meanwhile, then the glide or the drag goes on from where they put it.
 // What it does not do: talk to a window system, or decide anything about the glide or the drag.
 #pragma once
 
@@ -21,6 +23,7 @@
 #include "platform/double_click.hpp"
 #include "platform/form_geometry.hpp"
 #include "platform/native_window.hpp"
+#include "platform/others_hold.hpp"
 #include "platform/own_moves.hpp"
 #include "platform/unload.hpp"
 
@@ -72,12 +75,17 @@ class BackendCore : public Backend {
   void LoseRelease();
   std::int16_t Held() const { return held_; }
 
-  // The window system says the window stands at `at`, in the screen's coordinates.
+  // The window system says the window stands at `at`, in the screen's coordinates: an answer
+  // to a move of ours, or else someone else's move.
   void Reported(PixelPoint at);
-  // Someone else put it at `at`: it stays there and glides on from there.
-  void TakeOver(PixelPoint at);
-  // While someone else holds the window, no move of ours is sent.
-  void HoldMoves(bool held);
+  // The window system says someone else put the window at `at` (it can tell our moves apart).
+  void MovedByOthers(PixelPoint at);
+  // Someone else took the pointer or the keyboard while it was on the window, or began moving
+  // it; and the end of that.
+  void OthersGrabbed();
+  void OthersLetGo();
+  // Whether the window is someone else's now: no move of ours is sent, and no tick delivered.
+  bool LeftToOthers();
 
   // The desktop's settings changed.
   void SetPixelSize(PixelTwips pixel);
@@ -99,6 +107,8 @@ class BackendCore : public Backend {
   class Handling;
   void RequireLoaded() const;
   void DestroyWindow();
+  void TakeOver(PixelPoint at);
+  void TakeOverWhereItStands();
   float PointerX(int x);
   float PointerY(int y);
 
@@ -106,11 +116,12 @@ class BackendCore : public Backend {
   FormGeometry geometry_;
   DoubleClickDetector doubleClick_;
   OwnMoves ownMoves_;
+  OthersHold othersHold_;
+  bool othersToldPlace_ = false;  // someone else reported where they put it during the hold
   FormUnload unload_;
   FormEvents* form_ = nullptr;  // set only while Run runs
   bool exists_ = true;          // the native window, from construction to its destruction
   bool shown_ = false;
-  bool movesHeld_ = false;
   int handling_ = 0;   // handlers running, nested ones included
   PixelRect applied_;  // the window's place and size as last asked for
   std::int16_t held_ = 0;

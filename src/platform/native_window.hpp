@@ -8,6 +8,8 @@
 // does, once for every backend.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 
 #include "platform/pixels.hpp"
@@ -53,11 +55,27 @@ class NativeWindow {
   // Destroys it; no event of it reaches the core afterwards.
   virtual void Destroy() = 0;
 
+  // Where the window stands now, in the screen's coordinates, as the window system has it; none
+  // where nobody but the program moves it.
+  virtual std::optional<PixelPoint> Where() { return std::nullopt; }
+  // When someone else's hold on the window runs out: whether they still hold it in a way the
+  // window system tells of by no event (X11: a button down over the window that was never
+  // pressed on it, as i3's Alt+drag held still).
+  virtual bool OthersStillHold() { return false; }
+  // The monotonic clock, in nanoseconds.
+  virtual std::int64_t NowNs();
+
   // Delivers the window's events to `core` until it is unloaded, starting with core.Start().
   virtual void Run(BackendCore& core) = 0;
 
  protected:
   NativeWindow() = default;
 };
+
+inline std::int64_t NativeWindow::NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 }  // namespace glider

@@ -22,28 +22,40 @@ bool Matches(int reported, int asked, int window, int screen, int start, int ext
 
 }  // namespace
 
-void OwnMoves::Asked(PixelPoint place) {
-  const std::size_t latest = (next_ + kRemembered - 1) % kRemembered;
-  if (count_ > 0 && asked_[latest] == place) {
-    return;
+void OwnMoves::ForgetOlderThan(std::int64_t nowNs) {
+  while (count_ > 0 && nowNs - At(0).atNs > kAnswerWithinNs) {
+    first_ = (first_ + 1) % kMostOutstanding;
+    --count_;
   }
-  asked_[next_] = place;
-  next_ = (next_ + 1) % kRemembered;
-  count_ = std::min(count_ + 1, kRemembered);
 }
 
-bool OwnMoves::Answers(PixelPoint place, PixelSize screen, PixelSize window,
-                       std::optional<PixelRect> workArea) const {
+void OwnMoves::Asked(PixelPoint place, std::int64_t nowNs) {
+  ForgetOlderThan(nowNs);
+  if (count_ == kMostOutstanding) {
+    first_ = (first_ + 1) % kMostOutstanding;  // the oldest goes unanswered
+    --count_;
+  }
+  asked_[(first_ + count_) % kMostOutstanding] = {place, nowNs};
+  ++count_;
+}
+
+bool OwnMoves::Answered(PixelPoint place, std::int64_t nowNs, PixelSize screen, PixelSize window,
+                        std::optional<PixelRect> workArea) {
+  ForgetOlderThan(nowNs);
   const PixelRect work = workArea.value_or(PixelRect{0, 0, screen.width, screen.height});
-  // Newest first: an answer is mostly to one of the last few moves.
-  for (std::size_t back = 1; back <= count_; ++back) {
-    const PixelPoint& asked = asked_[(next_ + kRemembered - back) % kRemembered];
+  // Oldest first, as the answers come: near an edge that the manager keeps the window at, one
+  // place answers several requests, and each report answers one of them.
+  for (std::size_t i = 0; i < count_; ++i) {
+    const PixelPoint& asked = At(i).place;
     if (Matches(place.x, asked.x, window.width, screen.width, work.x, work.width) &&
         Matches(place.y, asked.y, window.height, screen.height, work.y, work.height)) {
+      first_ = (first_ + i + 1) % kMostOutstanding;
+      count_ -= i + 1;
+      lastAnswer_ = place;
       return true;
     }
   }
-  return false;
+  return lastAnswer_ == place;
 }
 
 }  // namespace glider

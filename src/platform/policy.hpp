@@ -1,5 +1,6 @@
-// The rules every backend follows alike: how long a twip is, how often Timer1 ticks, where the
-// window is first shown, and how large a picture may be.
+// The rules every backend follows alike: how long a twip is, how often Timer1 ticks, how long the
+// window is left to someone else who moves it, where it is first shown, and how large a picture
+// may be.
 #pragma once
 
 #include <string>
@@ -16,6 +17,13 @@ inline constexpr long long kTimer1IntervalNs = kTimer1IntervalMs * 1'000'000LL;
 inline float TwipsPerPixel(double dpi) {
   return static_cast<float>(kTwipsPerInch / dpi);
 }
+
+// While someone else moves the window (the window manager by Alt+drag or by keyboard, another
+// program), it is theirs: the program neither moves it nor ticks until it has been left alone
+// this long. Long enough to span the pauses between the steps of a move by keyboard, short
+// enough that the glide seems to go on as soon as the window is let go.
+inline constexpr int kLeftToOthersMs = 500;
+inline constexpr long long kLeftToOthersNs = kLeftToOthersMs * 1'000'000LL;
 
 // A double-click where the desktop names no limits: the second press within this time and
 // this distance on each axis of the first.

@@ -56,8 +56,8 @@ void Form1::Timer1_Timer() {
   using enum Property;
   if (r_.Gliding != kFalse) {
     // Both axes are tested before either moves, so a turn takes effect in this tick's move.
-    TurnIfOutside(ScreenWidth, FormWidth, FormLeft, r_.StepX);
-    TurnIfOutside(ScreenHeight, FormHeight, FormTop, r_.StepY);
+    TurnTowardsBand(ScreenWidth, FormWidth, FormLeft, r_.StepX);
+    TurnTowardsBand(ScreenHeight, FormHeight, FormTop, r_.StepY);
 
     const float left = ui_.Get(FormLeft);
     ui_.Let(FormLeft, Add(left, r_.StepX));
@@ -70,17 +70,21 @@ void Form1::Timer1_Timer() {
   }
 }
 
-// The band runs from 0 to the screen's size less the window's, both ends inside: the window
-// turns only once it has run past an edge.
-void Form1::TurnIfOutside(Property screenSize, Property windowSize, Property position,
-                          float& step) {
+// The band runs from 0 to the screen's size less the window's, both ends inside. Outside it the
+// step points back towards it: from inside, that is the turn at the edge just crossed; a window
+// the screen shrank away from keeps heading back instead of shaking where it is. A window larger
+// than the screen lies outside on both sides at once and turns on every tick.
+void Form1::TurnTowardsBand(Property screenSize, Property windowSize, Property position,
+                            float& step) {
   const float s = ui_.Get(screenSize);
   const float w = ui_.Get(windowSize);
   const float l = ui_.Get(position);
   const bool belowBand = l < 0.0F;
   const float limit = Subtract(s, w);
   const bool aboveBand = limit < l;
-  if (belowBand || aboveBand) {
+  const std::int16_t direction = Sgn(step);
+  const bool awayFromBand = (belowBand && direction < 0) || (aboveBand && direction > 0);
+  if ((belowBand && aboveBand) || awayFromBand) {
     step = Negate(step);
   }
 }

@@ -41,8 +41,8 @@ class Form1 final : public FormEvents {
  private:
   std::int16_t RandomDirection();
 
-  // One axis of the glide's bounce test: turns the step when the window lies outside its band.
-  void TurnIfOutside(Property screenSize, Property windowSize, Property position, float& step);
+  // One axis of the glide's bounce test: outside its band, the step points towards it.
+  void TurnTowardsBand(Property screenSize, Property windowSize, Property position, float& step);
   // One axis of the steering: the step from the sign of the displacement since the press.
   void SteerAxis(Property twipsPerPixel, Property position, float dragStart, float& step);
   // One axis of a drag move: the target is written only when it lies strictly inside the range.

@@ -133,16 +133,19 @@ TEST_F(ResizableDesktop, BandFollowsTheScreenAndThePrimaryMonitor) {
 
   // A primary monitor of its own, 800 x 600 at the top-left corner, and then gone again.
   RunCommand(server, {"xrandr", "--setmonitor", "*left", "800/200x600/150+0+0", "none"});
-  Range(glider, 4);
-  // On each axis it glides inside the new band, or, left outside it, turns on every tick.
-  const Rect onMonitor = Range(glider, 500);
-  const auto follows = [&](int least, int most, int bandEnd) {
-    return (least >= -overshoot && most <= bandEnd + overshoot) ||
-           (least > bandEnd && most - least <= 1);
+  // Left outside the new band, it heads back into it, and then glides inside it. Managers keep
+  // windows on the screen, not on a monitor: at the monitor's far edges it shows one pixel
+  // beyond.
+  const auto inBand = [&](int x, int y) {
+    return x >= -overshoot && x <= 37 && y >= -overshoot && y <= 33;
   };
-  EXPECT_TRUE(follows(onMonitor.x, onMonitor.width, 36)) << onMonitor.x << ".." << onMonitor.width;
-  EXPECT_TRUE(follows(onMonitor.y, onMonitor.height, 32))
-      << onMonitor.y << ".." << onMonitor.height;
+  EXPECT_TRUE(WaitFor([&] { return inBand(glider.Geometry().x, glider.Geometry().y); }))
+      << glider.Geometry().x << "," << glider.Geometry().y;
+  Range(glider, 4);
+  const Rect onMonitor = Range(glider, 500);
+  EXPECT_TRUE(inBand(onMonitor.x, onMonitor.y) && inBand(onMonitor.width, onMonitor.height) &&
+              onMonitor.width - onMonitor.x >= 36 && onMonitor.height - onMonitor.y >= 32)
+      << onMonitor.x << ".." << onMonitor.width << ", " << onMonitor.y << ".." << onMonitor.height;
   RunCommand(server, {"xrandr", "--delmonitor", "left"});
   EXPECT_GT(Range(glider, 400).width, 100);
 }

@@ -174,8 +174,8 @@ std::vector<std::string> XServer::XorgCommand(int width, int height) {
             "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"dummy\"\n"
             "  Monitor \"monitor\"\n  DefaultDepth 24\n  SubSection \"Display\"\n"
             "    Depth 24\n    Virtual "
-         << width << " " << height
-         << "\n  EndSubSection\n"
+         << width << " " << height << "\n    Modes \"" << width << "x" << height
+         << "\"\n  EndSubSection\n"
             "EndSection\n";
   config.close();
   return {"Xorg",       "-noreset",
@@ -228,6 +228,7 @@ XServer::XServer(ServerKind kind, int width, int height) {
 XServer::~XServer() {
   Kill(SIGTERM);  // the window manager then ends by itself
   windowManager_.reset();
+  sessionBus_.reset();
   if (!wmHome_.empty()) {
     std::filesystem::remove_all(wmHome_);
   }
@@ -258,10 +259,6 @@ void XServer::StartWindowManager(const std::string& name, bool ownPanel) {
   if (name == "none") {
     return;
   }
-  std::vector<std::string> argv = {name};
-  if (name == "openbox") {
-    argv.emplace_back("--sm-disable");
-  }
   // Each in a home of its own, so it neither reads nor writes the user's settings.
   if (wmHome_.empty()) {
     char home[] = "/tmp/glider-e2e-home-XXXXXX";
@@ -270,6 +267,26 @@ void XServer::StartWindowManager(const std::string& name, bool ownPanel) {
     }
     wmHome_ = home;
     std::filesystem::create_directory(wmHome_ + "/.icewm");
+  }
+  std::vector<std::string> argv = {name};
+  if (name == "openbox") {
+    argv.emplace_back("--sm-disable");
+  } else if (name == "i3") {
+    // Alt+drag moves a floating window, as in i3's own default; no bar, nothing started.
+    std::ofstream(wmHome_ + "/i3.config") << "floating_modifier Mod1\nfocus_follows_mouse no\n"
+                                             "font fixed\n";
+    argv = {"i3", "-c", wmHome_ + "/i3.config"};
+  } else if (name == "mutter") {
+    // It wants a session bus: one of its own, which ends with the test.
+    const std::string bus = "unix:path=" + wmHome_ + "/bus";
+    sessionBus_.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork",
+                                                 "--nopidfile", "--address=" + bus},
+                        "", wmHome_);
+    if (!WaitFor([&] { return std::filesystem::exists(wmHome_ + "/bus"); })) {
+      throw std::runtime_error("the session bus did not start: " + sessionBus_->Stderr());
+    }
+    argv = {"env",         "DBUS_SESSION_BUS_ADDRESS=" + bus, "mutter", "--x11", "--replace",
+            "--sm-disable"};
   }
   // icewm keeps windows off its task bar; with none, the whole screen is the desktop's.
   std::ofstream(wmHome_ + "/.icewm/preferences") << "ShowTaskBar=" << (ownPanel ? 1 : 0) << "\n";

@@ -57,8 +57,8 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
-// The window manager the suite runs under: $GLIDER_E2E_WM (openbox, fluxbox, icewm or none),
-// openbox when it is not set.
+// The window manager the suite runs under: $GLIDER_E2E_WM (openbox, fluxbox, icewm, i3, mutter
+// or none), openbox when it is not set.
 std::string WindowManagerUnderTest();
 
 enum class ServerKind {
@@ -114,6 +114,7 @@ class XServer {
   std::string xorgDir_;
   std::string wmHome_;
   std::optional<Process> windowManager_;
+  std::optional<Process> sessionBus_;  // mutter's
   std::string name_;
   ::Display* display_ = nullptr;
 };

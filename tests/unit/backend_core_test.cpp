@@ -4,10 +4,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backend_core.hpp"
+#include "platform/policy.hpp"
 #include "platform/runtime_error.hpp"
 
 namespace glider {
@@ -21,6 +23,9 @@ struct NativeLog {
   bool tellsDoubleClicks = false;
   bool keepAboveTaken = true;
   std::function<void()> onKeepAbove;  // what the window system does inside the call
+  std::int64_t nowNs = 0;             // the monotonic clock
+  std::optional<PixelPoint> where;    // where the window system has the window
+  bool othersStillHold = false;
 };
 
 std::string Rect(const char* what, const PixelRect& r) {
@@ -46,6 +51,9 @@ class FakeNative final : public NativeWindow {
     return log_.keepAboveTaken;
   }
   void Destroy() override { log_.calls.emplace_back("destroy"); }
+  std::optional<PixelPoint> Where() override { return log_.where; }
+  bool OthersStillHold() override { return log_.othersStillHold; }
+  std::int64_t NowNs() override { return log_.nowNs; }
   void Run(BackendCore& core) override {
     if (loop) {
       loop(core);
@@ -276,6 +284,8 @@ TEST_F(CoreTest, AReleaseThatCannotComeEndsTheDragOnceWhereThePointerWasLastSeen
   EXPECT_EQ(core->Held(), 0);
 }
 
+constexpr std::int64_t kMs = 1'000'000;
+
 TEST_F(CoreTest, AReportOfSomeoneElsesMoveIsTakenOverAndOneOfOursChangesNothing) {
   RunShown([&](BackendCore& c) {
     form.onTick = [&] { MoveBy(1, 1); };
@@ -283,17 +293,106 @@ TEST_F(CoreTest, AReportOfSomeoneElsesMoveIsTakenOverAndOneOfOursChangesNothing)
     c.Reported({512, 384});  // a late answer to the show
     c.Reported({513, 385});  // the answer to the tick
     EXPECT_EQ(c.Get(Property::FormLeft), 413 * kTwips);
+    c.Reported({512, 384});  // the show's place again, answered already: someone else's move
+    EXPECT_EQ(c.Get(Property::FormLeft), 412 * kTwips);
     c.Reported({300, 200});  // the window manager put it there
     EXPECT_EQ(c.Get(Property::FormLeft), 200 * kTwips);
     EXPECT_EQ(c.Get(Property::FormTop), 150 * kTwips);
-    c.Tick();  // and it glides on from there
-    c.HoldMoves(true);
-    c.Tick();  // someone else holds it: nothing is sent
-    c.HoldMoves(false);
+    c.Reported({300, 200});  // and says so again: no move
+  });
+  EXPECT_EQ(log.calls, (Calls{"place 513,385 200x100", "destroy"}));
+}
+
+// From someone else's move on, the window is theirs: no tick reaches Form1 and nothing is sent,
+// until it has been left alone for the shared time; then it glides on from where it was put.
+TEST_F(CoreTest, MovedBySomeoneElseItIsTheirsUntilLeftAlone) {
+  RunShown([&](BackendCore& c) {
+    form.onTick = [&] { MoveBy(1, 1); };
+    c.MovedByOthers({300, 200});
+    EXPECT_TRUE(c.LeftToOthers());
+    log.nowNs = 10 * kMs;
+    c.Tick();
+    c.MovedByOthers({320, 200});  // a move by keyboard, a step at a time
+    log.nowNs = 10 * kMs + kLeftToOthersNs - 1;
+    c.Tick();
+    c.Apply();
+    // A move of ours on its way landed after theirs: the reported place counts, not this one.
+    log.where = PixelPoint{514, 386};
+    log.nowNs = 10 * kMs + kLeftToOthersNs;
+    c.Tick();
     c.Tick();
   });
-  EXPECT_EQ(log.calls, (Calls{"place 513,385 200x100", "place 301,201 200x100",
-                              "place 303,203 200x100", "destroy"}));
+  EXPECT_EQ(form.events, (Calls{"tick", "tick"}));
+  EXPECT_EQ(log.calls, (Calls{"place 321,201 200x100", "place 322,202 200x100", "destroy"}));
+}
+
+// A grab with no report of a place: the window goes on from where it stands once the grab is
+// over, which the manager may have moved it to and told nothing of.
+TEST_F(CoreTest, AfterAGrabItGoesOnFromWhereItStands) {
+  RunShown([&](BackendCore& c) {
+    form.onTick = [&] { MoveBy(1, 1); };
+    c.OthersGrabbed();
+    c.Tick();
+    log.where = PixelPoint{400, 300};
+    c.OthersLetGo();
+    log.nowNs = kLeftToOthersNs;
+    c.Tick();
+  });
+  EXPECT_EQ(form.events, (Calls{"tick"}));
+  EXPECT_EQ(log.calls, (Calls{"place 401,301 200x100", "destroy"}));
+}
+
+// A grab holds it for as long as it lasts, however long, and the user's press takes it back at
+// once, where it stands.
+TEST_F(CoreTest, AGrabHoldsItUntilItEndsAndAPressTakesItBack) {
+  RunShown([&](BackendCore& c) {
+    c.OthersGrabbed();
+    log.nowNs = 4000 * kMs;
+    c.Tick();
+    c.OthersLetGo();
+    log.nowNs += kLeftToOthersNs - 1;
+    c.Tick();
+    log.nowNs += 1;
+    c.Tick();  // its own
+
+    c.OthersGrabbed();
+    log.where = PixelPoint{150, 60};
+    c.Press(mouse::kLeftButton, 0, {160, 70}, 0);  // 10,10 into the window where it stands
+    c.Tick();
+  });
+  EXPECT_EQ(form.events, (Calls{"tick", "down 1 10,10", "tick"}));
+  EXPECT_EQ(log.calls, (Calls{"destroy"}));
+}
+
+// Moved by someone else while the user drags it, it stays the user's: the drag goes on from
+// where it was put, with no pause.
+TEST_F(CoreTest, MovedBySomeoneElseDuringTheUsersDragTheDragGoesOn) {
+  RunShown([&](BackendCore& c) {
+    form.onTick = [&] { MoveBy(1, 0); };
+    c.Press(mouse::kLeftButton, 0, {600, 400}, 0);
+    c.MovedByOthers({300, 200});
+    EXPECT_FALSE(c.LeftToOthers());
+    c.Tick();
+  });
+  EXPECT_EQ(form.events, (Calls{"down 1 88,16", "tick"}));
+  EXPECT_EQ(log.calls, (Calls{"place 301,200 200x100", "destroy"}));
+}
+
+// i3 holds the window still with a button down and says nothing: the hold goes on while the
+// window system shows a button down over the window that was never pressed on it.
+TEST_F(CoreTest, AHoldTheWindowSystemShowsNoEventOfGoesOnAtItsEnd) {
+  RunShown([&](BackendCore& c) {
+    c.MovedByOthers({300, 200});
+    log.othersStillHold = true;
+    log.nowNs = kLeftToOthersNs;
+    c.Tick();
+    log.nowNs = 2 * kLeftToOthersNs - 1;
+    c.Tick();
+    log.othersStillHold = false;
+    log.nowNs = 2 * kLeftToOthersNs;
+    c.Tick();
+  });
+  EXPECT_EQ(form.events, (Calls{"tick"}));
 }
 
 TEST_F(CoreTest, APictureScaleChangeResizesAndCentresWithTheNewSize) {

@@ -36,7 +36,7 @@ struct EdgeCase {
 
 class GlideEdges : public FormTest, public ::testing::WithParamInterface<EdgeCase> {};
 
-TEST_P(GlideEdges, TurnsOnlyOnceThePositionLiesOutsideTheBand) {
+TEST_P(GlideEdges, OutsideTheBandTheStepPointsTowardsIt) {
   const EdgeCase& c = GetParam();
   if (c.vertical) {
     LoadAt(100, c.start, kPlus, c.draw);
@@ -57,6 +57,7 @@ TEST_P(GlideEdges, TurnsOnlyOnceThePositionLiesOutsideTheBand) {
 INSTANTIATE_TEST_SUITE_P(
     Axes, GlideEdges,
     ::testing::Values(
+        // From inside, the turn is the bounce at the edge just crossed, one pixel beyond it.
         EdgeCase{"LeftEdgeShowsOnePixelBeyondForOneTick", false, 2, kMinus, {1, 0, -1, 0, 1, 2}},
         EdgeCase{"RightEdge",
                  false,
@@ -69,16 +70,54 @@ INSTANTIATE_TEST_SUITE_P(
                  kBandBottom,
                  kPlus,
                  {kBandBottom + 1, kBandBottom, kBandBottom - 1}},
-        EdgeCase{"WiderThanTheScreenAlternates", false, 0, kPlus, {-1, 0, -1, 0}, 1100},
-        EdgeCase{"TallerThanTheScreenAlternates", true, 5, kPlus, {4, 5, 4, 5}, 800},
+        EdgeCase{"InsideNeverTurns", false, 100, kMinus, {99, 98, 97, 96}},
+        // Left outside by a screen that shrank: heading away it turns once, heading back it keeps
+        // its way, and either way it comes back into the band and glides on.
         EdgeCase{
-            "FarOutsideAfterTheScreenShrankAlternates", false, 400, kPlus, {399, 400, 399, 400}},
+            "FarAboveHeadingAwayTurnsOnceAndComesBack", false, 400, kPlus, {399, 398, 397, 396}},
+        EdgeCase{"FarAboveHeadingBackKeepsItsWay", false, 400, kMinus, {399, 398, 397, 396}},
+        EdgeCase{"FarBelowHeadingAwayTurnsOnce", false, -50, kMinus, {-49, -48, -47}},
+        EdgeCase{"FarBelowHeadingBackKeepsItsWay", true, -50, kPlus, {-49, -48, -47}},
+        EdgeCase{"FarBelowComesBackIntoTheBandAndGlidesOn", true, -2, kPlus, {-1, 0, 1, 2}},
         EdgeCase{"OnePixelOutsideComesBackAndGlidesOn",
                  false,
                  kBandRight + 1,
                  kPlus,
-                 {kBandRight, kBandRight - 1, kBandRight - 2}}),
+                 {kBandRight, kBandRight - 1, kBandRight - 2}},
+        // Larger than the screen: outside on both sides at once between its two ends, where it
+        // alternates; from beyond either end it heads there first.
+        EdgeCase{"WiderThanTheScreenAlternates", false, 0, kPlus, {-1, 0, -1, 0}, 1100},
+        EdgeCase{"WiderThanTheScreenFromBelowItsEndsAlternates",
+                 false,
+                 -80,
+                 kMinus,
+                 {-79, -78, -77, -76, -75, -76, -75},
+                 1100},
+        EdgeCase{
+            "TallerThanTheScreenHeadsBackThenAlternates", true, 2, kPlus, {1, 0, -1, 0, -1}, 800}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Both axes outside at once, each turned on its own: the screen shrank under the window's corner.
+TEST_F(TickTest, BothAxesOutsideEachPointsTowardsTheBand) {
+  struct Row {
+    float left, top;
+    float drawX, drawY;
+    float stepX, stepY;  // after one tick, twips
+  };
+  const std::vector<Row> rows = {
+      {500, 400, kPlus, kPlus, -15, -15}, {500, 400, kMinus, kMinus, -15, -15},
+      {-30, -30, kMinus, kPlus, 15, 15},  {-30, 400, kMinus, kMinus, 15, -15},
+      {500, -30, kPlus, kMinus, -15, 15}, {100, 400, kMinus, kPlus, -15, -15},
+  };
+  for (const Row& row : rows) {
+    LoadAt(row.left, row.top, row.drawX, row.drawY);
+    Tick();
+    EXPECT_EQ(R().StepX, row.stepX) << row.left << "," << row.top;
+    EXPECT_EQ(R().StepY, row.stepY) << row.left << "," << row.top;
+    EXPECT_EQ(LeftPx(), row.left + row.stepX / kTwips);
+    EXPECT_EQ(TopPx(), row.top + row.stepY / kTwips);
+  }
+}
 
 TEST_F(TickTest, SteeringReadsOnlyAndSetsStepsFromTheSignOfTheDisplacement) {
   LoadAt(100, 100);

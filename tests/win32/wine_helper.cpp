@@ -8,6 +8,10 @@
 //                                         glider's input, and holds it for MS milliseconds
 //   wine_helper.exe storm MS              posts messages to the window as fast as it can for MS
 //                                         milliseconds, or until the window is gone
+//   wine_helper.exe foreground MS         (before glider starts) shows a window of its own,
+//                                         titled "helper", in the foreground for MS
+//                                         milliseconds; status 5 if it lost the foreground
+//   wine_helper.exe display W H           changes the display's resolution to W x H
 // Status 0 when done, 2 when there is no glider window, 3 when it did not answer, 4 when the
 // system refused.
 #include <windows.h>
@@ -90,6 +94,43 @@ int RunStorm(HWND glider, DWORD ms) {
   return 0;
 }
 
+// The user's window, in the foreground, as another program starts.
+int HoldForeground(DWORD ms) {
+  HWND own = CreateWindowExW(0, L"STATIC", L"helper", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
+                             200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (own == nullptr) {
+    return 4;
+  }
+  SetForegroundWindow(own);
+  SetFocus(own);
+  bool lost = false;
+  const DWORD end = GetTickCount() + ms;
+  while (GetTickCount() < end) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+      DispatchMessageW(&message);
+    }
+    if (GetForegroundWindow() != own && GetForegroundWindow() != nullptr) {
+      lost = true;
+    }
+    Sleep(5);
+  }
+  DestroyWindow(own);
+  std::fprintf(stderr, lost ? "foreground lost\n" : "foreground kept\n");
+  return lost ? 5 : 0;
+}
+
+int ChangeDisplay(int width, int height) {
+  DEVMODEW mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmPelsWidth = static_cast<DWORD>(width);
+  mode.dmPelsHeight = static_cast<DWORD>(height);
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  const LONG result = ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr);
+  std::fprintf(stderr, "display change %ld\n", static_cast<long>(result));
+  return result == DISP_CHANGE_SUCCESSFUL ? 0 : 4;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,12 +138,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: wine_helper.exe COMMAND [ARGUMENTS]\n");
     return 1;
   }
+  const char* command = argv[1];
+  if (std::strcmp(command, "foreground") == 0) {
+    return HoldForeground(static_cast<DWORD>(argc > 2 ? std::atol(argv[2]) : 0));
+  }
+  if (std::strcmp(command, "display") == 0 && argc > 3) {
+    return ChangeDisplay(std::atoi(argv[2]), std::atoi(argv[3]));
+  }
   HWND glider = FindWindowW(L"glider.Form1", L"Form1");
   if (glider == nullptr) {
     std::fprintf(stderr, "no glider window\n");
     return 2;
   }
-  const char* command = argv[1];
   const auto number = [&](int i) { return i < argc ? std::atol(argv[i]) : 0L; };
   if (std::strcmp(command, "query-end-session") == 0) {
     return Send(glider, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);

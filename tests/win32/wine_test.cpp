@@ -4,6 +4,8 @@
 // session, a move by another program, and a release lost to the system.
 #include "desktop_fixture.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -38,7 +40,11 @@ constexpr const char* kFaultSettings[] = {"GLIDER_TEST_REFUSE_TIMER", "GLIDER_TE
 
 class Wine : public Desktop {
  public:
-  Wine() { Use(Setting("GLIDER_WIN32_EXE")); }
+  explicit Wine(int width = kScreenWidth, int height = kScreenHeight,
+                ServerKind kind = ServerKind::Xvfb)
+      : Desktop(width, height, kind) {
+    Use(Setting("GLIDER_WIN32_EXE"));
+  }
   ~Wine() override {
     for (const char* name : kFaultSettings) {
       unsetenv(name);
@@ -71,18 +77,35 @@ class Wine : public Desktop {
   }
 };
 
-TEST_F(Wine, ATimerTheSystemWillNotArmGivesWayToTheOrdinaryOneAndItGlides) {
-  UseFault("GLIDER_TEST_REFUSE_TIMER", "high-resolution");
-  Glider glider(server);
-  const auto start = std::chrono::steady_clock::now();
-  const std::vector<Rect> moves = WatchMoves(server, glider.window(), 200);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  ASSERT_EQ(moves.size(), 200U);
-  std::printf("%.0f moves a second on the ordinary timer\n", 200 / took.count());
-  // One move a tick at 100 ticks a second; the bound only tells a glide at the timer's pace from
-  // none at all or a crawl.
-  EXPECT_LT(took.count(), 4.0);
-  ExpectSteadyGlide(moves);
+// Where the system refuses the high-resolution timer a period, it is armed for each tick and the
+// system's timer resolution is left alone; where it refuses the high-resolution timer altogether,
+// the ordinary one with a raised resolution takes its place. Either way it glides at the timer's
+// pace.
+TEST_F(Wine, ATimerTheSystemWillNotArmGivesWayAndItGlides) {
+  struct Row {
+    const char* refused;
+    const char* timer;
+  };
+  for (const Row& row : {Row{"", "high-resolution, periodic"},
+                         Row{"high-resolution-period", "high-resolution, armed for each tick"},
+                         Row{"high-resolution", "ordinary, the system's resolution raised"}}) {
+    SCOPED_TRACE(row.refused);
+    UseFault("GLIDER_TEST_REFUSE_TIMER", row.refused);
+    setenv("GLIDER_TEST_TELL_TIMER", "1", 1);
+    Glider glider(server);
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<Rect> moves = WatchMoves(server, glider.window(), 200);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(moves.size(), 200U);
+    std::printf("%.0f moves a second on the %s timer\n", 200 / took.count(), row.timer);
+    // One move a tick at 100 ticks a second; the bound only tells a glide at the timer's pace
+    // from none at all, or from a timer armed once and never again.
+    EXPECT_LT(took.count(), 4.0);
+    ExpectSteadyGlide(moves);
+    EXPECT_NE(glider.process().Stderr().find(std::string("timer: ") + row.timer), std::string::npos)
+        << glider.process().Stderr();
+  }
+  unsetenv("GLIDER_TEST_TELL_TIMER");
 }
 
 // Each run-time error closes the window first; then its message stays until it is answered, and
@@ -206,6 +229,108 @@ TEST_F(Wine, AReleaseLostToTheSystemEndsTheDrag) {
     server.MovePointer(released.x + 100, released.y + 100);
     EXPECT_FALSE(WaitFor([&] { return glider.Geometry().y != r.y; }, 300ms))
         << "it follows the pointer";
+  }
+}
+
+// The user is in another window when glider starts: it keeps the keyboard, glider shows and
+// glides without taking it. Clicked, glider has the focus, and Alt+F4 closes it.
+TEST_F(Wine, TheForegroundWindowKeepsTheFocusAndAltF4ClosesItOnceClicked) {
+  Process helper(HelperCommand({"foreground", "3000"}), server.name());
+  ASSERT_TRUE(server.FindWindow(0, 30s, "helper")) << helper.Stderr();
+  Glider glider(server);
+  EXPECT_EQ(WatchMoves(server, glider.window(), 50).size(), 50U);
+  EXPECT_EQ(helper.WaitExit(30s), 0) << helper.Stderr();
+
+  const Rect r = glider.Geometry();
+  server.Click(r.x + 100, r.y + 100);
+  ASSERT_TRUE(WaitStopped(glider));
+  server.Key("Alt_L", true);
+  server.Key("F4", true);
+  server.Key("F4", false);
+  server.Key("Alt_L", false);
+  EXPECT_EQ(glider.process().WaitExit(), 0);
+}
+
+int Sign(int value) {
+  return (value > 0) - (value < 0);
+}
+
+// Thrown down and to the right, it has the focus; Alt+Space opens its system menu, M starts the
+// system's move by keyboard, and each arrow moves it while it glides no further. Let go, it waits
+// a moment and glides on from there, the way it went.
+TEST_F(Wine, AltSpaceMovesItByKeyboardAndTheGlideGoesOnFromThere) {
+  Glider glider(server);
+  const Point grab = Grab(glider, 100, 100);
+  const Rect held = glider.Geometry();
+  server.MovePointer(held.x + grab.x + 10, held.y + grab.y + 10);
+  ASSERT_TRUE(WaitAt(glider, held.x + 10, held.y + 10));
+  ASSERT_TRUE(StaysStill(glider, 50ms));  // a tick sees where the drag went
+  server.Button(1, false);
+  ASSERT_TRUE(WaitFor([&] { return glider.Geometry().x > held.x + 20; }));
+
+  const auto key = [&](const char* keysym) {
+    server.Key(keysym, true);
+    server.Key(keysym, false);
+  };
+  server.Key("Alt_L", true);
+  key("space");
+  server.Key("Alt_L", false);
+  usleep(300'000);
+  key("m");
+  usleep(300'000);
+  std::vector<Rect> moved{glider.Geometry()};
+  for (int i = 0; i < 4; ++i) {
+    key("Left");
+    usleep(200'000);
+    moved.push_back(glider.Geometry());
+  }
+  // Each arrow moves it the same step to the left, and nothing else moves it.
+  const int step = moved[1].x - moved[0].x;
+  EXPECT_LT(step, 0);
+  for (std::size_t i = 1; i < moved.size(); ++i) {
+    EXPECT_EQ(moved[i].x - moved[i - 1].x, step) << "arrow " << i;
+    EXPECT_EQ(moved[i].y, moved[0].y) << "arrow " << i;
+  }
+  key("Return");
+  const Rect put = glider.Geometry();
+  const std::vector<Rect> after = WatchMoves(server, glider.window(), 20);
+  ASSERT_EQ(after.size(), 20U);
+  EXPECT_LE(std::abs(after.front().x - put.x), 2);
+  EXPECT_LE(std::abs(after.front().y - put.y), 2);
+  ExpectSteadyGlide(after);
+  EXPECT_EQ(Sign(after.back().x - after.front().x), 1);
+  EXPECT_EQ(Sign(after.back().y - after.front().y), 1);
+}
+
+// The display goes from 1280 x 1024 to 1024 x 768 with the window thrown far into the part that
+// goes: the band is now 0..260 by 0..200, and it comes back into it and glides there. On a
+// server whose screen can change size; Wine keeps the display size of the first server it saw,
+// so this runs with a Wine server of its own.
+class WineDisplay : public Wine {
+ public:
+  WineDisplay() : Wine(1280, 1024, ServerKind::XorgDummy) {}
+};
+
+TEST_F(WineDisplay, ASmallerDisplayBringsItBackIntoItsBand) {
+  Glider glider(server);
+  const Point grab = Grab(glider, 300, 300);
+  server.MovePointer(480 + grab.x, 420 + grab.y);
+  ASSERT_TRUE(WaitAt(glider, 480, 420));
+  ASSERT_TRUE(WaitStopped(glider));
+  server.Button(1, false);
+  std::string said;
+  ASSERT_TRUE(Helper({"display", "1024", "768"}, &said)) << said;
+
+  const auto inBand = [](const Rect& r) {
+    return r.x >= -1 && r.x <= 261 && r.y >= -1 && r.y <= 201;
+  };
+  EXPECT_TRUE(WaitFor([&] { return inBand(glider.Geometry()) && glider.Geometry().x < 240; }, 15s))
+      << "left at " << glider.Geometry().x << "," << glider.Geometry().y;
+  const std::vector<Rect> moves = WatchMoves(server, glider.window(), 100);
+  ASSERT_EQ(moves.size(), 100U);
+  ExpectSteadyGlide(moves);
+  for (const Rect& r : moves) {
+    EXPECT_TRUE(inBand(r)) << r.x << "," << r.y;
   }
 }
 

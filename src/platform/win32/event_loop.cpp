@@ -79,6 +79,7 @@ void Win32Native::RunLoop() {
     // (bounded) turn after every tick: neither a tick that takes as long as the interval (a slow
     // SetWindowPos) nor a storm of messages can starve the other.
     if (woke == WAIT_OBJECT_0 || WaitForSingleObject(timer, 0) == WAIT_OBJECT_0) {
+      timer_.Took();
       core_->Tick();
       RaiseKept();
     }
@@ -179,11 +180,26 @@ LRESULT Win32Native::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       core_->LoseRelease();
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_WINDOWPOSCHANGED:
+      // Windows reports our own move from inside our SetWindowPos: any other is someone else's.
       if (const auto* place = FromInteger<const WINDOWPOS*>(lParam);
-          (place->flags & SWP_NOMOVE) == 0) {
-        core_->Reported({place->x, place->y});
+          (place->flags & SWP_NOMOVE) == 0 && !placing_) {
+        core_->MovedByOthers({place->x, place->y});
       }
       return DefWindowProcW(window, message, wParam, lParam);
+    case WM_ENTERSIZEMOVE:
+      // The system's own move loop (Alt+Space, Move): the window is the user's to move, and the
+      // loop delivers no tick meanwhile anyway.
+      core_->OthersGrabbed();
+      return 0;
+    case WM_EXITSIZEMOVE:
+      core_->OthersLetGo();
+      return 0;
+    case WM_DISPLAYCHANGE:
+      // A new resolution or primary monitor: the band follows the screen at the next tick, the
+      // pixel's size in twips now.
+      core_->SetPixelSize(PixelSize());
+      core_->Apply();
+      return 0;
     case WM_CLOSE:
       core_->Close(UnloadMode::FormControlMenu);
       return 0;

@@ -1,5 +1,6 @@
 #include "platform/win32/test_hooks.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -19,9 +20,17 @@ long Number(const char* name) {
 
 }  // namespace
 
-bool RefuseTimer(bool highResolution) {
+bool RefuseTimer(bool highResolution, bool periodic) {
   const std::string refused = Setting("GLIDER_TEST_REFUSE_TIMER");
-  return refused == "all" || (highResolution && refused == "high-resolution");
+  return refused == "all" || (highResolution && refused == "high-resolution") ||
+         (highResolution && periodic && refused == "high-resolution-period");
+}
+
+void TellTimer(const char* kind) {
+  if (Setting("GLIDER_TEST_TELL_TIMER") == "1") {
+    std::fprintf(stderr, "timer: %s\n", kind);
+    std::fflush(stderr);
+  }
 }
 
 FaultyEvents::FaultyEvents(FormEvents& form)

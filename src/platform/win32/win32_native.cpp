@@ -41,7 +41,14 @@ void ReportRunTimeError(const std::string& message) {
   MSG quit;
   while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE) {
   }
-  MessageBoxA(nullptr, message.c_str(), "glider", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  // The message is UTF-8 (a path may be in any script): shown as such, above every window.
+  std::wstring text(message.size() + 1, L'\0');
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, message.data(), static_cast<int>(message.size()), text.data(),
+                          static_cast<int>(text.size()));
+  text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  MessageBoxW(nullptr, text.c_str(), L"glider",
+              MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
 }
 
 namespace win32 {
@@ -78,13 +85,14 @@ Win32Native::Win32Native() {
   if (RegisterClassExW(&windowClass) == 0) {
     throw RuntimeError("cannot register the window class");
   }
-  // A popup has no caption, frame or system menu; a tool window has no task-bar button and is
+  // A popup has no caption or frame; its system menu, never drawn, keeps Alt+Space (Move,
+  // Close) and Alt+F4 working once it has the focus. A tool window has no task-bar button and is
   // left out of Alt+Tab. Made at the design-time size; Load gives it the picture's.
   const PixelTwips pixel = PixelSize();
   const glider::PixelSize design = DesignPixels(pixel.x, pixel.y);
   placed_ = {0, 0, design.width, design.height};
-  window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Form1", WS_POPUP, 0, 0, design.width,
-                            design.height, nullptr, nullptr, instance, this);
+  window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Form1", WS_POPUP | WS_SYSMENU, 0, 0,
+                            design.width, design.height, nullptr, nullptr, instance, this);
   if (window_ == nullptr) {
     throw RuntimeError("cannot make the window");
   }
@@ -128,13 +136,28 @@ void Win32Native::SetPlace(const PixelRect& rect, UINT flags) {
     flags |= SWP_NOSIZE;
   }
   placed_ = rect;
-  if (::SetWindowPos(window_, nullptr, rect.x, rect.y, rect.width, rect.height, flags) == FALSE) {
+  placing_ = true;
+  const BOOL placed =
+      ::SetWindowPos(window_, nullptr, rect.x, rect.y, rect.width, rect.height, flags);
+  placing_ = false;
+  if (placed == FALSE) {
     throw RuntimeError("cannot move or size Form1");
   }
 }
 
+// Without SWP_NOACTIVATE, making it top-most would activate it, and take the keyboard from the
+// window the user is in.
 bool Win32Native::KeepAbove() {
-  return ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE) != FALSE;
+  return ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0,
+                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE) != FALSE;
+}
+
+std::optional<PixelPoint> Win32Native::Where() {
+  RECT rect{};
+  if (window_ == nullptr || GetWindowRect(window_, &rect) == FALSE) {
+    return std::nullopt;
+  }
+  return PixelPoint{rect.left, rect.top};
 }
 
 // The window's messages while it goes (a lost capture among them) reach no handler: window_ is

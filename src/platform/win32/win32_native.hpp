@@ -1,10 +1,12 @@
 // The Win32 backend's native operations, on user32 and GDI. What it does:
-// - Form1 as a popup tool window (no caption, frame or system menu, no task-bar button) on the
-//   primary monitor, placed and sized with SetWindowPos, never taking the focus by itself;
+// - Form1 as a popup tool window (no caption or frame, no task-bar button, a system menu for
+//   Alt+Space and Alt+F4) on the primary monitor, placed, sized and kept above with
+//   SetWindowPos, never taking the focus by itself;
 // - the picture decoded by WIC and blitted one to one from a DIB section;
 // - the loop: Timer1 on a waitable timer the message loop waits on, the messages between ticks;
 // - the mouse captured while a button is held, double-clicks as the system tells them
-//   (CS_DBLCLKS), and the window's reported places handed to the core.
+//   (CS_DBLCLKS), the moves by someone else and the system's move loop handed to the core, and
+//   a change of the display.
 // What it does not do: anything the core does (backend_core.hpp), or decide about the glide.
 //
 // A run-time error raised by a handler that the window procedure called is kept and raised again
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace glider::win32 {
@@ -57,6 +60,7 @@ class Win32Native final : public NativeWindow {
   bool KeepAbove() override;
   void Destroy() override;
   void Run(BackendCore& core) override;
+  std::optional<PixelPoint> Where() override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -74,7 +78,8 @@ class Win32Native final : public NativeWindow {
   OwnedIcon icon_;
   glider::PixelSize pictureSize_;
   HWND window_ = nullptr;
-  PixelRect placed_;  // where the window system was last asked to have the window
+  PixelRect placed_;      // where the window system was last asked to have the window
+  bool placing_ = false;  // inside our own SetWindowPos: the moves reported are ours
   TickTimer timer_;
   BackendCore* core_ = nullptr;  // set only while Run runs
   std::exception_ptr kept_;      // a handler's error, on its way out of the window procedure

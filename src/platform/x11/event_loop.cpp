@@ -41,6 +41,10 @@ void X11Native::Dispatch(XEvent& event) {
     case LeaveNotify:
       OnCrossing(event.xcrossing);
       break;
+    case FocusIn:
+    case FocusOut:
+      OnFocus(event.xfocus);
+      break;
     case UnmapNotify:
       core_->LoseRelease();
       break;

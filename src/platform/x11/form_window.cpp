@@ -17,10 +17,11 @@ constexpr long kMotifFunctionClose = 1L << 5;
 
 constexpr long kNetWmStateAdd = 1;
 
-// Enter and leave tell when a grab took the pointer from us; the structure, where the window is
-// and whether it is still shown.
+// Enter and leave tell when a grab took the pointer from us, the focus changes when one took the
+// keyboard; the structure, where the window is and whether it is still shown.
 constexpr long kEventMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            EnterWindowMask | LeaveWindowMask | StructureNotifyMask;
+                            EnterWindowMask | LeaveWindowMask | FocusChangeMask |
+                            StructureNotifyMask;
 constexpr long kSourceApplication = 1;
 
 void SetAtoms(::Display* display, Window window, Atom property, const std::vector<Atom>& atoms) {

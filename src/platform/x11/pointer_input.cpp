@@ -84,15 +84,14 @@ void X11Native::OnMotion(const XMotionEvent& event) {
 
 // Another client took the pointer while it was over the window and no button of ours was held:
 // the window manager moving the window (Alt+drag, a move by keyboard), which some managers tell
-// of only once they are done. Until the grab ends the program does not move the window, so as not
-// to fight the manager, and then takes over where the window stands. Should the pointer leave the
-// window meanwhile, the end of the grab would not be told to it: the pause then ends within a
-// second (WatchOthersGrab).
+// of only once they are done. The window is theirs until the grab ends (OthersHold). Should the
+// pointer leave the window meanwhile, the end of the grab would not be told to it: the grab is
+// then taken to have ended within a second (WatchOthersGrab).
 void X11Native::OnCrossing(const XCrossingEvent& event) {
   if (event.mode == NotifyGrab && core_->Held() == 0) {
     othersGrab_ = true;
     othersGrabCheckNs_ = MonotonicNow() + kOthersGrabCheckNs;
-    core_->HoldMoves(true);
+    core_->OthersGrabbed();
   } else if (event.mode == NotifyUngrab) {
     // The implicit grab of a press ended without its release, or another's grab ended.
     core_->LoseRelease();
@@ -102,11 +101,20 @@ void X11Native::OnCrossing(const XCrossingEvent& event) {
   }
 }
 
+// Another client took the keyboard while the window had the focus: the window manager's move by
+// keyboard (openbox: Alt+Space, M, the arrows), with the pointer anywhere.
+void X11Native::OnFocus(const XFocusChangeEvent& event) {
+  if (event.type == FocusOut && event.mode == NotifyGrab) {
+    core_->OthersGrabbed();
+  } else if (event.type == FocusIn && event.mode == NotifyUngrab) {
+    core_->OthersLetGo();
+  }
+}
+
 void X11Native::EndOthersGrab() {
   if (othersGrab_) {
     othersGrab_ = false;
-    TakeOverPlace();
-    core_->HoldMoves(false);
+    core_->OthersLetGo();
   }
 }
 
@@ -117,6 +125,13 @@ void X11Native::WatchOthersGrab(std::int64_t now) {
     return;
   }
   othersGrabCheckNs_ = now + kOthersGrabCheckNs;
+  if (!PointerOver().has_value()) {
+    EndOthersGrab();
+  }
+}
+
+// The buttons down, while the pointer is over the window; none when it is not.
+std::optional<unsigned> X11Native::PointerOver() {
   Window root = None;
   Window child = None;
   int rootX = 0;
@@ -128,21 +143,32 @@ void X11Native::WatchOthersGrab(std::int64_t now) {
                 &state);
   const PixelRect& applied = core_->Applied();
   if (x < 0 || y < 0 || x >= applied.width || y >= applied.height) {
-    EndOthersGrab();
+    return std::nullopt;
   }
+  return state & (Button1Mask | Button2Mask | Button3Mask);
+}
+
+// A button down over the window that the program holds none of was pressed for someone else:
+// i3's Alt+drag, held still, tells of itself by nothing else.
+bool X11Native::OthersStillHold() {
+  if (!window_ || core_ == nullptr || core_->Held() != 0) {
+    return false;
+  }
+  const std::optional<unsigned> buttons = PointerOver();
+  return buttons.has_value() && *buttons != 0;
 }
 
 // Where the window stands now, asked of the server: rare enough for a round trip.
-void X11Native::TakeOverPlace() {
+std::optional<PixelPoint> X11Native::Where() {
   if (!window_) {
-    return;
+    return std::nullopt;
   }
   int x = 0;
   int y = 0;
   Window child = None;
   XTranslateCoordinates(connection_.display(), window_->id(), connection_.root(), 0, 0, &x, &y,
                         &child);
-  core_->TakeOver({x, y});
+  return PixelPoint{x, y};
 }
 
 }  // namespace glider::x11

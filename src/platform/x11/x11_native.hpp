@@ -5,8 +5,9 @@
 // - the loop: sleeps until the next tick or a signal only while no button is held, reading
 //   what came meanwhile before each tick (the answers to our moves then cost no wake-up, and a
 //   press waits at most one tick); while a button is held, it wakes for every event;
-// - the window manager's reports of the window's place handed to the core, and no moves while
-//   another client holds the pointer over the window (a manager's Alt+drag or keyboard move).
+// - the window manager's reports of the window's place handed to the core, and the grabs by
+//   which another client holds the window (the pointer over it, the keyboard while it has the
+//   focus: a manager's Alt+drag or keyboard move).
 // What it does not do: anything the core does (backend_core.hpp), or decide about the glide.
 #pragma once
 
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/backend_core.hpp"
 #include "platform/native_window.hpp"
@@ -42,6 +44,8 @@ class X11Native final : public NativeWindow, TickLoopSteps {
   bool KeepAbove() override;
   void Destroy() override;
   void Run(BackendCore& core) override;
+  std::optional<PixelPoint> Where() override;
+  bool OthersStillHold() override;
 
  private:
   // The loop (event_loop.cpp).
@@ -57,9 +61,10 @@ class X11Native final : public NativeWindow, TickLoopSteps {
   void OnButton(const XButtonEvent& event, bool pressed);
   void OnMotion(const XMotionEvent& event);
   void OnCrossing(const XCrossingEvent& event);
+  void OnFocus(const XFocusChangeEvent& event);
   void EndOthersGrab();
   void WatchOthersGrab(std::int64_t now);
-  void TakeOverPlace();
+  std::optional<unsigned> PointerOver();
 
   CloseSignals signals_;  // first in, last out: it outlives the connection's closing
   Connection connection_;
