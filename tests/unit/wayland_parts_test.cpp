@@ -270,7 +270,8 @@ TEST(OutputArea, AtAFractionalScaleOnePicturePixelLandsOnOneDevicePixel) {
 
 // A held drag on a compositor that behaves as one of the four measured ones, with the window's
 // drag rule in miniature: the surface follows the pointer, keeping the point grabbed under it,
-// and each new place is one commit, answered by a sync.
+// and each new place is one commit, answered by a sync. The last rows drive them with an
+// absolute pointer, whose motion some compositors (KWin) send with no relative delta.
 struct Behaviour {
   const char* name;
   bool fromPress;        // grabbed reports measured from the surface's place at the press
@@ -278,6 +279,10 @@ struct Behaviour {
                          // place just committed, before the sync's answer, with no relative delta
   bool quietWhenStill;   // no motion when the surface-local point is unchanged
   bool relativeLast;     // the relative motion after the motion, not before
+  // The pointer is absolute: its motion comes with no relative delta.
+  bool absolute = false;
+  // A mouse on the seat dragged once before, with relative motion: a verdict stands.
+  bool mouseFirst = false;
 };
 
 const std::vector<Behaviour> kCompositors = {
@@ -285,6 +290,9 @@ const std::vector<Behaviour> kCompositors = {
     {"KWin", false, false, false, false},
     {"phoc", false, true, false, false},
     {"Mir", false, false, true, true},
+    {"KWin, an absolute pointer", false, false, false, false, true},
+    {"phoc-like, an absolute pointer", false, true, false, false, true},
+    {"sway-like, an absolute pointer after a mouse", true, false, false, false, true, true},
 };
 
 struct DragRig {
@@ -298,6 +306,15 @@ struct DragRig {
     tracker.Applied(surface);
     tracker.Enter(pointer.x - surface.x, pointer.y - surface.y);
     tracker.Frame();
+    if (b.mouseFirst) {
+      relative = true;
+      Press();
+      for (int step = 0; step < 3; ++step) {
+        Move(5, 4);
+      }
+      Release();
+    }
+    relative = !b.absolute;
   }
 
   // The window glides under the still pointer, a commit a tick.
@@ -349,11 +366,11 @@ struct DragRig {
   void Move(double dx, double dy) {
     pointer.x = std::clamp(pointer.x + dx, 0.0, output.width - 1.0 / 256);
     pointer.y = std::clamp(pointer.y + dy, 0.0, output.height - 1.0 / 256);
-    if (!behaviour.relativeLast) {
+    if (relative && !behaviour.relativeLast) {
       tracker.Relative(dx, dy);
     }
     SendLocal(held && behaviour.fromPress ? pressedAt : surface);
-    if (behaviour.relativeLast) {
+    if (relative && behaviour.relativeLast) {
       tracker.Relative(dx, dy);
     }
     Frame();
@@ -366,6 +383,11 @@ struct DragRig {
     grabbed = {tracker.Position().x - surface.x, tracker.Position().y - surface.y};
   }
 
+  void Release() {
+    held = false;
+    tracker.Grab(false);
+  }
+
   Behaviour behaviour;
   PixelSize output{1280, 800};
   PixelPoint surface{100, 100};
@@ -374,6 +396,7 @@ struct DragRig {
   Point pointer{150.0, 130.0};
   Point lastLocal{-1e9, -1e9};
   bool held = false;
+  bool relative = true;  // the motion comes with its relative delta
   int moves = 0;
   wayland::PointerPosition tracker;
 };
@@ -438,7 +461,7 @@ TEST(PointerDrag, ThePointersPlaceIsKeptWithinTheOutputAsTheCompositorKeepsIt) {
   }
 }
 
-TEST(PointerDrag, AMotionWithNoRelativeDeltaMovesNothingUnlessTheSurfaceIsWhereItWasPressed) {
+TEST(PointerDrag, AMotionWithNoRelativeDeltaMovesNothingWhileACommitIsOutstanding) {
   wayland::PointerPosition tracker;
   tracker.FollowRelative(true);
   tracker.Bounds({1280, 800});
@@ -451,15 +474,25 @@ TEST(PointerDrag, AMotionWithNoRelativeDeltaMovesNothingUnlessTheSurfaceIsWhereI
   tracker.Local(53, 31);
   EXPECT_TRUE(tracker.Frame());
   EXPECT_EQ(tracker.Position(), (PixelPoint{153, 131}));
-  // The surface moved under the still pointer: a report of it moves nothing, before or after
-  // the compositor has answered the commit.
+  // The surface moved under the still pointer: a report of it before the compositor has
+  // answered the commit moves nothing, whatever place it was measured from.
   tracker.Committed({103, 101});
   tracker.Local(50, 30);
   EXPECT_FALSE(tracker.Frame());
-  tracker.Applied({103, 101});
-  tracker.Local(47, 29);
+  tracker.Local(53, 31);
   EXPECT_FALSE(tracker.Frame());
   EXPECT_EQ(tracker.Position(), (PixelPoint{153, 131}));
+  // Answered: with a relative delta the delta counts, not the report.
+  tracker.Applied({103, 101});
+  tracker.Relative(2, 1);
+  tracker.Local(10, 10);
+  EXPECT_TRUE(tracker.Frame());
+  EXPECT_EQ(tracker.Position(), (PixelPoint{155, 132}));
+  // With none, the pointer is absolute: the report is read against the surface's place now
+  // (no verdict yet).
+  tracker.Local(47, 29);
+  EXPECT_TRUE(tracker.Frame());
+  EXPECT_EQ(tracker.Position(), (PixelPoint{150, 130}));
   // Back where it was pressed, with nothing outstanding, a report counts again.
   tracker.Committed({100, 100});
   tracker.Applied({100, 100});

@@ -19,9 +19,13 @@ void PointerPosition::Applied(PixelPoint place) {
   applied_ = {static_cast<double>(place.x), static_cast<double>(place.y)};
 }
 
-bool PointerPosition::Trusted() const {
+// Whether the frame's surface-local report sets the place: never while a commit of ours is
+// outstanding; during a grab, where every reading agrees (the surface stands where it stood at
+// the press) or where there is no relative delta to go by (an absolute pointer).
+bool PointerPosition::ReadsLocal() const {
   const bool settled = committed_.x == applied_.x && committed_.y == applied_.y;
-  return settled && (!held_ || (applied_.x == pressedAt_.x && applied_.y == pressedAt_.y));
+  const bool atPress = applied_.x == pressedAt_.x && applied_.y == pressedAt_.y;
+  return haveLocal_ && settled && (!held_ || atPress || !haveRelative_);
 }
 
 void PointerPosition::Enter(double x, double y) {
@@ -92,8 +96,9 @@ bool PointerPosition::Frame() {
     if (held_ && haveLocal_ && haveRelative_) {
       Judge({position_.x + relative_.x, position_.y + relative_.y});
     }
-    if (haveLocal_ && Trusted()) {
-      position_ = {applied_.x + local_.x, applied_.y + local_.y};
+    if (ReadsLocal()) {
+      const Point& origin = held_ && fromPress_ ? pressedAt_ : applied_;
+      position_ = {origin.x + local_.x, origin.y + local_.y};
     } else if (haveRelative_) {
       position_.x += relative_.x;
       position_.y += relative_.y;

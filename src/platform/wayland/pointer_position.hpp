@@ -14,13 +14,22 @@
 //
 // Where the compositor offers relative-pointer, the pointer's own motion counts instead: the
 // relative deltas of each wl_pointer.frame, summed, move the pointer's place, kept within the
-// output as the compositor keeps the real pointer. A surface-local report cannot be read while a
+// output as the compositor keeps the real pointer. A surface-local report is never read while a
 // commit of ours is outstanding, since the compositors differ in what they measure it from and
 // some send one whenever the surface moves under a still pointer (phoc, after every commit that
-// moves it, measured from the place just committed); one that comes with no relative delta moves
-// nothing. A report is trusted, and sets the place anew, when no commit of ours is outstanding
-// and, while a button is held, the surface stands where it stood at the press: every reading
-// agrees then. An enter sets it always.
+// moves it, measured from the place just committed, before the sync's answer, with no relative
+// delta). Otherwise it sets the place anew, read as above, when no button is held, when the
+// surface stands where it stood at the press (every reading agrees), or when its frame brings no
+// relative delta: some compositors (KWin) send none for an absolute pointer (a tablet, a virtual
+// machine's pointer), and its reports are all there is to follow. During a grab:
+//
+//   the frame brings   commit outstanding   surface where pressed   surface moved since
+//   report + delta     delta                report                  delta (report judges)
+//   report only        nothing              report                  report, by the verdict
+//   delta only         delta                delta                   delta
+//
+// An absolute pointer on a compositor that measures from the press follows only once relative
+// motion gave the verdict. An enter sets the place always.
 //
 // It decides nothing about the drag; it only says where the pointer is.
 #pragma once
@@ -63,7 +72,7 @@ class PointerPosition {
     double x = 0;
     double y = 0;
   };
-  bool Trusted() const;
+  bool ReadsLocal() const;
   void Judge(const Point& expected);
   void Keep(Point& point) const;
 
