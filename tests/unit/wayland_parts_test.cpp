@@ -506,6 +506,31 @@ TEST(PointerDrag, AMotionWithNoRelativeDeltaMovesNothingWhileACommitIsOutstandin
   EXPECT_EQ(tracker.Position(), (PixelPoint{101, 102}));
 }
 
+// A commit and its undoing sent before either is answered: the surface asked back to where the
+// compositor last had it is no answer yet. phoc's report of the first commit, measured from that
+// commit's place with no relative delta, comes after both and must move nothing.
+TEST(PointerDrag, AReportOfAnUnansweredCommitMovesNothingWhenTheNextCommitGoesBack) {
+  wayland::PointerPosition tracker;
+  tracker.FollowRelative(true);
+  tracker.Bounds({1280, 800});
+  tracker.Committed({100, 100});
+  tracker.Applied({100, 100});
+  tracker.Local(50, 30);
+  tracker.Frame();
+  tracker.Grab(true);
+  tracker.Relative(1, 0);  // one pixel right: the drag asks for 101
+  ASSERT_TRUE(tracker.Frame());
+  tracker.Committed({101, 100});
+  tracker.Relative(-1, 0);  // and back, before the compositor has answered: it asks for 100
+  ASSERT_TRUE(tracker.Frame());
+  tracker.Committed({100, 100});
+  EXPECT_EQ(tracker.Position(), (PixelPoint{150, 130}));
+  // phoc's report after the commit of 101, measured from 101: the pointer is still at 150.
+  tracker.Local(49, 30);
+  tracker.Frame();
+  EXPECT_EQ(tracker.Position(), (PixelPoint{150, 130}));
+}
+
 TEST(PointerDrag, DeltasOfOneFrameMoveOnceAndFractionsAddUp) {
   wayland::PointerPosition tracker;
   tracker.FollowRelative(true);

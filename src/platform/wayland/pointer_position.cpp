@@ -11,19 +11,24 @@ constexpr double kLastStep = 1.0 / 256;
 
 }  // namespace
 
-void PointerPosition::Committed(PixelPoint place) {
-  committed_ = {static_cast<double>(place.x), static_cast<double>(place.y)};
+// Counted, not compared by place: a commit that goes back to where the surface was last
+// applied is still outstanding, and so is the one before it.
+void PointerPosition::Committed(PixelPoint /*place*/) {
+  ++outstanding_;
 }
 
 void PointerPosition::Applied(PixelPoint place) {
   applied_ = {static_cast<double>(place.x), static_cast<double>(place.y)};
+  if (outstanding_ > 0) {
+    --outstanding_;
+  }
 }
 
 // Whether the frame's surface-local report sets the place: never while a commit of ours is
 // outstanding; during a grab, where every reading agrees (the surface stands where it stood at
 // the press) or where there is no relative delta to go by (an absolute pointer).
 bool PointerPosition::ReadsLocal() const {
-  const bool settled = committed_.x == applied_.x && committed_.y == applied_.y;
+  const bool settled = outstanding_ == 0;
   const bool atPress = applied_.x == pressedAt_.x && applied_.y == pressedAt_.y;
   return haveLocal_ && settled && (!held_ || atPress || !haveRelative_);
 }

@@ -44,7 +44,7 @@ class PointerPosition {
   void FollowRelative(bool offered) { followRelative_ = offered; }
   // The output the pointer is kept within, in logical pixels; none known, no bound.
   void Bounds(PixelSize output) { bounds_ = output; }
-  // A commit of ours asked for the surface at `place`.
+  // A commit of ours asked for the surface at `place`; each is answered by one Applied, in order.
   void Committed(PixelPoint place);
   // The compositor has applied the surface at `place`, in output coordinates.
   void Applied(PixelPoint place);
@@ -77,8 +77,8 @@ class PointerPosition {
   void Keep(Point& point) const;
 
   Point applied_;
-  Point committed_;
-  Point pressedAt_;  // where the surface stood at the press
+  int outstanding_ = 0;  // commits not yet answered
+  Point pressedAt_;      // where the surface stood at the press
   Point position_;
   Point relative_;
   Point local_;  // the last report of the frame, while the drag follows relative motion
