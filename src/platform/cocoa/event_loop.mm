@@ -116,7 +116,9 @@ using glider::cocoa::CocoaWindow;
 
 - (void)windowDidMove:(NSNotification*)notification {
   (void)notification;
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
   owner_->Moved();
+  [pool release];
 }
 
 // Log-out, shut-down or a quit request: the session is ending. Once Form1 has unloaded, AppKit
@@ -231,12 +233,17 @@ void CocoaWindow::Moved() {
 }
 
 // Another resolution, another backing scale, a screen added or gone: the primary screen is
-// read anew, and one picture pixel stays on one device pixel.
+// read anew, and one picture pixel stays on one device pixel. While the displays are asleep or
+// being rearranged there may be no screen at all: the old one stands until the next change. The
+// reading is inside Deliver all the same, so that no error of it unwinds through AppKit.
 void CocoaWindow::ScreensChanged() {
-  ReadScreen();
-  const glider::PixelSize before = scale_.window;
-  ReadScale();
+  if ([[NSScreen screens] count] == 0) {
+    return;
+  }
   Deliver([&](BackendCore& core) {
+    ReadScreen();
+    const glider::PixelSize before = scale_.window;
+    ReadScale();
     core.SetPixelSize(PixelSize());
     if (scale_.window.width != before.width || scale_.window.height != before.height) {
       core.Resize(scale_.window);
