@@ -106,7 +106,9 @@ void X11Native::OnCrossing(const XCrossingEvent& event) {
 void X11Native::OnFocus(const XFocusChangeEvent& event) {
   if (event.type == FocusOut && event.mode == NotifyGrab) {
     core_->OthersGrabbed();
-  } else if (event.type == FocusIn && event.mode == NotifyUngrab) {
+  } else if ((event.type == FocusIn && event.mode == NotifyUngrab) ||
+             (event.type == FocusOut && event.mode == NotifyWhileGrabbed)) {
+    // The focus moved on during the grab: its end will be told to the new focus, not to us.
     core_->OthersLetGo();
   }
 }
