@@ -268,6 +268,34 @@ TEST_F(LargeDesktop, AKeyboardMoveWithThePointerAwayIsNotFought) {
   ExpectGlidesOnFrom(server, glider, put, before);
 }
 
+// Another client takes the keyboard while the window has the focus, gives the focus to a window
+// of its own and lets go: the end of that grab is told to the new focus, not to the window, which
+// glides on all the same once left alone, the way it went.
+TEST_F(Desktop, AKeyboardGrabThatMovesTheFocusOnLetsItGlideOn) {
+  Glider glider(server);
+  ::Display* display = server.display();
+  const Window other = XCreateSimpleWindow(display, server.root(), 0, 0, 100, 100, 0, 0, 0);
+  XMapWindow(display, other);
+  XSync(display, False);
+  ASSERT_TRUE(WaitFor([&] {
+    XSetInputFocus(display, glider.window(), RevertToPointerRoot, CurrentTime);
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus == glider.window();
+  }));
+  const Direction before = Heading(server, glider);
+  ASSERT_EQ(XGrabKeyboard(display, server.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+            GrabSuccess);
+  XSetInputFocus(display, other, RevertToPointerRoot, CurrentTime);
+  XUngrabKeyboard(display, CurrentTime);
+  XSync(display, False);
+  const Rect put = glider.Geometry();
+  ExpectGlidesOnFrom(server, glider, put, before);
+  XDestroyWindow(display, other);
+  XSync(display, False);
+}
+
 // The manager holds the window for 4 s (Alt and the button down over it, the pointer still): the
 // glide does not go on unseen meanwhile, so it comes out the way it went in, from where it was.
 // Under the default screen the hidden glide would have turned off an edge on the way.

@@ -215,12 +215,15 @@ XServer::XServer(ServerKind kind, int width, int height) {
   close(fds[0]);
   serverPid_ = pid;
   unlink(log.c_str());
+  // A constructor that throws runs no destructor: the server is stopped here.
   if (number.empty()) {
+    Kill(SIGTERM);
     throw std::runtime_error("Xvfb did not start");
   }
   name_ = ":" + number;
   display_ = XOpenDisplay(name_.c_str());
   if (display_ == nullptr) {
+    Kill(SIGTERM);
     throw std::runtime_error("cannot connect to " + name_);
   }
 }

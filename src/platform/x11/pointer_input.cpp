@@ -106,7 +106,9 @@ void X11Native::OnCrossing(const XCrossingEvent& event) {
 void X11Native::OnFocus(const XFocusChangeEvent& event) {
   if (event.type == FocusOut && event.mode == NotifyGrab) {
     core_->OthersGrabbed();
-  } else if (event.type == FocusIn && event.mode == NotifyUngrab) {
+  } else if ((event.type == FocusIn && event.mode == NotifyUngrab) ||
+             (event.type == FocusOut && event.mode == NotifyWhileGrabbed)) {
+    // The focus moved on during the grab: its end will be told to the new focus, not to us.
     core_->OthersLetGo();
   }
 }
@@ -139,8 +141,11 @@ std::optional<unsigned> X11Native::PointerOver() {
   int x = 0;
   int y = 0;
   unsigned state = 0;
-  XQueryPointer(connection_.display(), window_->id(), &root, &child, &rootX, &rootY, &x, &y,
-                &state);
+  // False: the pointer is on another screen, and x and y say nothing.
+  if (XQueryPointer(connection_.display(), window_->id(), &root, &child, &rootX, &rootY, &x, &y,
+                    &state) == False) {
+    return std::nullopt;
+  }
   const PixelRect& applied = core_->Applied();
   if (x < 0 || y < 0 || x >= applied.width || y >= applied.height) {
     return std::nullopt;
