@@ -31,8 +31,9 @@ class NativeWindow {
   NativeWindow(const NativeWindow&) = delete;
   NativeWindow& operator=(const NativeWindow&) = delete;
 
-  // The screen the window glides on, in the coordinates that places are given in (X11's root,
-  // Windows' virtual screen, a Wayland output's own corner).
+  // The screen the window glides on, in the coordinates that places are given in (X11's root;
+  // Windows' virtual screen, whose origin is the primary monitor's corner; a Wayland output's own
+  // corner).
   virtual PixelRect Screen() = 0;
   // The part of the screen that panels leave free, counted from the screen's corner, where the
   // window system has one.

@@ -24,6 +24,9 @@ inline float TwipsPerPixel(double dpi) {
 // enough that the glide seems to go on as soon as the window is let go.
 inline constexpr int kLeftToOthersMs = 500;
 inline constexpr long long kLeftToOthersNs = kLeftToOthersMs * 1'000'000LL;
+// How often, while another client's grab lasts, the pointer is looked for: where it has left the
+// window, the end of the grab will not be told to the window.
+inline constexpr long long kOthersGrabCheckNs = 1'000'000'000LL;
 
 // A double-click where the desktop names no limits: the second press within this time and
 // this distance on each axis of the first.

@@ -123,14 +123,14 @@ LRESULT CALLBACK Win32Native::WindowProc(HWND window, UINT message, WPARAM wPara
   }
   // An exception must not unwind through the system's frames between here and the dispatch.
   try {
-    return self->Handle(window, message, wParam, lParam);
+    return self->OnMessage(window, message, wParam, lParam);
   } catch (...) {
     self->kept_ = std::current_exception();
     return 0;
   }
 }
 
-LRESULT Win32Native::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Win32Native::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
       OnPaint();

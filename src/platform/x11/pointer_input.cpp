@@ -1,12 +1,11 @@
 // The pointer over the X11 window: presses, releases and moves handed to the core in root
 // coordinates, and the grabs of other clients, during which the window is theirs to move.
+#include "platform/policy.hpp"
 #include "platform/posix/tick_clock.hpp"
 #include "platform/x11/x11_native.hpp"
 
 namespace glider::x11 {
 namespace {
-
-constexpr std::int64_t kOthersGrabCheckNs = 1'000'000'000;
 
 std::int16_t ShiftState(unsigned state) {
   std::int16_t shift = 0;

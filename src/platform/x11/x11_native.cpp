@@ -25,10 +25,6 @@ X11Native::X11Native()
                                          picture_.pixmap(), icon);
 }
 
-X11Native::~X11Native() {
-  window_.reset();
-}
-
 PixelTwips X11Native::PixelSize() {
   return {TwipsPerPixel(settings_.dpi), TwipsPerPixel(settings_.dpi)};
 }

@@ -32,7 +32,6 @@ namespace glider::x11 {
 class X11Native final : public NativeWindow, TickLoopSteps {
  public:
   X11Native();
-  ~X11Native() override;
 
   PixelRect Screen() override { return screen_.primary(); }
   std::optional<PixelRect> WorkArea() override { return screen_.workArea(); }
