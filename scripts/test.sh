@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The test command: installs what the tests need, builds glider for Windows and twice for Linux
-# (optimised, and a debug build under AddressSanitizer and UndefinedBehaviorSanitizer; each with
-# both the X11 and the Wayland backend) and runs every test of each, the heavy ones included
+# The test command: installs what the tests need, lints every source (scripts/lint.sh: format and
+# clang-tidy), builds glider for Windows and twice for Linux (optimised, and a debug build under
+# AddressSanitizer and UndefinedBehaviorSanitizer; each with both the X11 and the Wayland
+# backend) and runs every test of each, the heavy ones included
 # (end-to-end under each window manager and on Wayland, the build around another picture, the
 # Debian package with lintian), with warnings as errors.
 # With --long, it runs the soak instead: ten minutes of gliding (GLIDER_SOAK_SECONDS to change).
@@ -17,6 +18,9 @@ fi
 
 scripts/install-deps.sh --test
 jobs=$(nproc)
+
+# Format and static analysis first: a finding fails the run before the long builds.
+scripts/lint.sh
 
 # The Windows program, cross-built: its unit tests run under Wine, and its end-to-end tests in
 # the optimised build's run, which drives it the same way as the X11 program.
