@@ -36,7 +36,8 @@ if [[ ${#builds[@]} -gt 1 ]]; then
 fi
 
 for build in "${builds[@]}"; do
-  flags=(-DBUILD_TESTING=ON -DGLIDER_HEAVY_TESTS=ON -DGLIDER_WERROR=ON -DGLIDER_X11=ON -DGLIDER_COCOA=ON)
+  flags=(-DBUILD_TESTING=ON -DGLIDER_HEAVY_TESTS=ON -DGLIDER_WERROR=ON -DGLIDER_X11=ON
+         -DGLIDER_WAYLAND=ON -DGLIDER_COCOA=ON)
   if [[ $build == release ]]; then
     flags+=(-DCMAKE_BUILD_TYPE=Release -DGLIDER_SANITIZE=OFF -DGLIDER_WIN32_EXE="$win32_exe")
   else
