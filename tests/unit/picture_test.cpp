@@ -83,17 +83,36 @@ TEST(Icon, TheEmbeddedIconIs32By32In16ColoursWithATransparentCorner) {
   EXPECT_EQ(icon.argb[16 * 32 + 16] >> 24U, 0xFFU);  // middle: opaque
 }
 
-TEST(Icon, BrokenFilesRaiseTheRunTimeError) {
+// Each broken file names its fault: the built-in icon with one field spoilt, or cut short.
+TEST(Icon, BrokenFilesRaiseTheRunTimeErrorNamingTheFault) {
   const std::span<const std::uint8_t> good = RecordData(IconRecord(), "icon");
-  Bytes truncated(good.begin(), good.end() - 1);
-  Bytes notIcon(good.begin(), good.end());
-  notIcon[2] = 2;  // a cursor file
-  Bytes outside(good.begin(), good.end());
-  outside[18] = 0xFF;  // image offset beyond the file
-  Bytes compressed(good.begin(), good.end());
-  compressed[22 + 16] = 1;
-  for (const Bytes& file : {truncated, notIcon, outside, compressed, Bytes{}}) {
-    EXPECT_NE(ErrorOf([&] { ReadIcon(file); }), "");
+  constexpr std::size_t kImage = 22;  // the one image's header, after the directory
+  const auto spoilt = [&](std::size_t at, std::uint8_t value) {
+    Bytes file(good.begin(), good.end());
+    file[at] = value;
+    return file;
+  };
+  struct Row {
+    const char* name;
+    Bytes file;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"empty", {}, "icon: truncated"},
+      {"a cursor file", spoilt(2, 2), "icon: not an icon file"},
+      {"no image", spoilt(4, 0), "icon: not an icon file"},
+      {"image offset beyond the file", spoilt(18, 0xFF), "icon: image lies outside the file"},
+      {"one byte short", Bytes(good.begin(), good.end() - 1), "icon: image lies outside the file"},
+      {"compressed", spoilt(kImage + 16, 1),
+       "icon: only uncompressed palette images are supported"},
+      {"24 bits a pixel", spoilt(kImage + 14, 24),
+       "icon: only uncompressed palette images are supported"},
+      {"no width", spoilt(kImage + 4, 0), "icon: bad size"},
+      {"odd double height", spoilt(kImage + 8, 63), "icon: bad size"},
+      {"pixels cut off by the directory's size", spoilt(14, 200), "icon: truncated"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(ErrorOf([&] { ReadIcon(row.file); }), row.message) << row.name;
   }
 }
 
