@@ -276,7 +276,7 @@ void Connection::ReleaseOutput(wl_output* output) {
 }
 
 void Connection::BindSeat(std::uint32_t name, std::uint32_t version) {
-  wl_seat* seat = Bind<wl_seat>(registry_, name, &wl_seat_interface, version, kSeatVersion);
+  auto* seat = Bind<wl_seat>(registry_, name, &wl_seat_interface, version, kSeatVersion);
   seats_.push_back(seat);
   if (seatsAsked_ && seatAdded) {
     seatAdded(seat);
