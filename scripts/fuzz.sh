@@ -8,11 +8,13 @@ seconds=${1:-600}
 
 scripts/install-deps.sh --also clang-14 libclang-rt-14-dev
 
+# The fuzz target is a target of the build like any other (GLIDER_FUZZ), built with clang.
 out=build/fuzz
+cmake -S . -B "$out" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DGLIDER_SANITIZE=ON -DGLIDER_FUZZ=ON \
+  >/dev/null
+cmake --build "$out" -j "$(nproc)" --target picture_fuzzer
 mkdir -p "$out/found"
-clang++-14 -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -Isrc fuzz/picture_fuzzer.cpp src/platform/asset_record.cpp src/platform/jpeg_decoder.cpp \
-  -ljpeg -o "$out/picture_fuzzer"
-"$out/picture_fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-  "$out/found" fuzz/corpus
-"$out/picture_fuzzer" -merge=1 fuzz/corpus "$out/found"
+"$out/fuzz/picture_fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+  -rss_limit_mb=2048 "$out/found" fuzz/corpus
+"$out/fuzz/picture_fuzzer" -merge=1 fuzz/corpus "$out/found"

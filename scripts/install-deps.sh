@@ -15,7 +15,8 @@ while [[ $# -gt 0 ]]; do
                  g++-mingw-w64-x86-64 wine wine64 python3-pefile
                  sway xwayland grim foot fonts-dejavu-core
                  phoc mir-demos mir-platform-graphics-x
-                 gnustep-core-devel gobjc++ gnustep-back0.29 gnustep-back0.29-cairo gnustep-make)
+                 gnustep-core-devel gobjc++ gnustep-back0.29 gnustep-back0.29-cairo gnustep-make
+                 git clang-format-14 clang-tidy-14)
       shift
       ;;
     --also)

@@ -18,6 +18,26 @@ bool Set(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
+// A program built with one backend only (-DGLIDER_X11=OFF or -DGLIDER_WAYLAND=OFF) follows the
+// same steps: the missing X11 backend is an error, the missing Wayland one a compositor that
+// cannot be reached, so that X11 takes over where it can.
+std::unique_ptr<Backend> StartX11() {
+#if GLIDER_WITH_X11
+  return x11::CreateX11Backend();
+#else
+  throw RuntimeError("this glider is built without the X11 backend");
+#endif
+}
+
+std::unique_ptr<Backend> StartWayland() {
+#if GLIDER_WITH_WAYLAND
+  return wayland::CreateWaylandBackend();
+#else
+  throw WaylandNotStarted(WaylandStart::Unreachable,
+                          "this glider is built without the Wayland backend");
+#endif
+}
+
 }  // namespace
 
 BackendStep NextBackendStep(const BackendEnvironment& environment,
@@ -74,7 +94,7 @@ std::unique_ptr<Backend> CreateBackend() {
     switch (step.action) {
       case Action::TryX11:
         try {
-          return x11::CreateX11Backend();
+          return StartX11();
         } catch (const RuntimeError& error) {
           if (!environment.forced) {
             throw;
@@ -85,8 +105,13 @@ std::unique_ptr<Backend> CreateBackend() {
         throw RuntimeError(step.error);
       case Action::TryWayland:
         try {
-          return wayland::CreateWaylandBackend();
+          return StartWayland();
         } catch (const WaylandNotStarted& error) {
+#if !GLIDER_WITH_WAYLAND
+          if (environment.forced) {
+            throw RuntimeError(std::string("GLIDER_BACKEND=wayland, but ") + error.what());
+          }
+#endif
           failed = error.reason();
         }
         break;

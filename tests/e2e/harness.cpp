@@ -103,7 +103,12 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& display,
 Process::Process(const std::vector<std::string>& argv, const std::string& display,
                  const std::string& home)
     : stderrPath_(TempPath("stderr")) {
-  pid_ = Spawn(argv, display, home, stderrPath_);
+  try {
+    pid_ = Spawn(argv, display, home, stderrPath_);
+  } catch (...) {
+    unlink(stderrPath_.c_str());
+    throw;
+  }
 }
 
 Process::~Process() {
@@ -188,42 +193,62 @@ std::vector<std::string> XServer::XorgCommand(int width, int height) {
 
 XServer::XServer(ServerKind kind, int width, int height) {
   XSetErrorHandler(IgnoreXError);
+  // A constructor that throws has no destructor run: what it started it stops itself.
+  try {
+    Start(kind, width, height);
+  } catch (...) {
+    Kill(SIGTERM);
+    throw;
+  }
+}
+
+void XServer::Start(ServerKind kind, int width, int height) {
   int fds[2];
   if (pipe(fds) != 0) {
     throw std::runtime_error("pipe failed");
   }
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  const std::string log = TempPath("Xvfb");
-  std::vector<std::string> argv;
-  if (kind == ServerKind::Xvfb) {
-    argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
-  } else {
-    argv = XorgCommand(width, height);
-  }
-  const pid_t pid = Spawn(argv, "", "", log, fds[1]);
-  close(fds[1]);
-  // Xvfb writes its display number on the pipe once it accepts connections.
+  std::string log;
   std::string number;
-  pollfd ready{fds[0], POLLIN, 0};
-  while (poll(&ready, 1, 10000) > 0) {
-    char c = 0;
-    if (read(fds[0], &c, 1) != 1 || c == '\n') {
-      break;
+  try {
+    log = TempPath("Xvfb");
+    std::vector<std::string> argv;
+    if (kind == ServerKind::Xvfb) {
+      argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+    } else {
+      argv = XorgCommand(width, height);
     }
-    number += c;
+    serverPid_ = Spawn(argv, "", "", log, fds[1]);
+    close(fds[1]);
+    fds[1] = -1;
+    // Xvfb writes its display number on the pipe once it accepts connections.
+    pollfd ready{fds[0], POLLIN, 0};
+    while (poll(&ready, 1, 10000) > 0) {
+      char c = 0;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') {
+        break;
+      }
+      number += c;
+    }
+  } catch (...) {
+    for (const int fd : fds) {
+      if (fd >= 0) {
+        close(fd);
+      }
+    }
+    if (!log.empty()) {
+      unlink(log.c_str());
+    }
+    throw;
   }
   close(fds[0]);
-  serverPid_ = pid;
   unlink(log.c_str());
-  // A constructor that throws runs no destructor: the server is stopped here.
   if (number.empty()) {
-    Kill(SIGTERM);
-    throw std::runtime_error("Xvfb did not start");
+    throw std::runtime_error("the X server did not start");
   }
   name_ = ":" + number;
   display_ = XOpenDisplay(name_.c_str());
   if (display_ == nullptr) {
-    Kill(SIGTERM);
     throw std::runtime_error("cannot connect to " + name_);
   }
 }
@@ -244,7 +269,12 @@ void XServer::Kill(int signal) {
   }
   if (serverPid_ > 0) {
     kill(serverPid_, signal);
-    waitpid(serverPid_, nullptr, 0);
+    // One that does not answer SIGTERM (stopped while starting up) gets SIGKILL.
+    const pid_t pid = serverPid_;
+    if (!WaitFor([pid] { return waitpid(pid, nullptr, WNOHANG) != 0; }, 10s)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
     serverPid_ = -1;
   }
   if (!xorgDir_.empty()) {

@@ -108,6 +108,7 @@ class XServer {
   void SendDeleteWindow(Window window);
 
  private:
+  void Start(ServerKind kind, int width, int height);
   std::vector<std::string> XorgCommand(int width, int height);
 
   pid_t serverPid_ = -1;

@@ -73,7 +73,15 @@ Compositor::Compositor(const CompositorOptions& options, const char* folderPatte
     : options_(options), unprivileged_(unprivileged && geteuid() == 0) {
   runtimeDir_ = MakeFolder(folderPattern);
   chmod(runtimeDir_.c_str(), 0700);
-  Own(runtimeDir_);
+  // A constructor that throws has no destructor run. Past this one, a compositor's constructor
+  // that throws has this one's run, which stops the compositor and removes the folder.
+  try {
+    Own(runtimeDir_);
+  } catch (...) {
+    std::error_code error;
+    std::filesystem::remove_all(runtimeDir_, error);
+    throw;
+  }
 }
 
 Compositor::~Compositor() {
@@ -155,12 +163,14 @@ Sway::Sway(const CompositorOptions& options)
           << "\n";
     }
     if (options_.xwayland) {
-      // The X server admits only sway's user until it lets the tests' user in too.
+      // The X server admits only sway's user until it lets the tests' user in too. sway does
+      // not stop what it started with exec: the loop gives up by itself after the 20 s the
+      // harness waits.
       out << "xwayland force\n"
-          << "exec sh -c 'until xhost +si:localuser:" << (root ? "root" : "$(id -un)")
-          << " >/dev/null 2>&1; do sleep 0.05; done; echo $DISPLAY > " << runtimeDir_
-          << "/x11-display.new && mv " << runtimeDir_ << "/x11-display.new " << runtimeDir_
-          << "/x11-display'\n";
+          << "exec sh -c 'for i in $(seq 400); do if xhost +si:localuser:"
+          << (root ? "root" : "$(id -un)") << " >/dev/null 2>&1; then echo $DISPLAY > "
+          << runtimeDir_ << "/x11-display.new && mv " << runtimeDir_ << "/x11-display.new "
+          << runtimeDir_ << "/x11-display; exit; fi; sleep 0.05; done'\n";
     } else {
       out << "xwayland disable\n";
     }
@@ -408,6 +418,11 @@ VirtualPointer::VirtualPointer(const Compositor& compositor)
   wl_display_roundtrip(display_);
   wl_registry_destroy(registry);
   if (manager_ == nullptr) {
+    // No destructor runs after a constructor throws.
+    if (seat_ != nullptr) {
+      wl_seat_destroy(seat_);
+    }
+    wl_display_disconnect(display_);
     throw std::runtime_error("the compositor offers no virtual pointer");
   }
   pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager_, seat_);

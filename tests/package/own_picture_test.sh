@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The build around another picture: a good one gives a program whose window takes its size; one
-# the program cannot show fails the build with one clear message.
+# The build around another picture: a good one gives a program whose window takes its size, and
+# whose quick tests pass; one the program cannot show fails the build with one clear message.
 #   own_picture_test.sh SOURCE_DIR MAKE_TEST_PICTURES
 set -euo pipefail
 source_dir=$1
@@ -14,10 +14,14 @@ cleanup() {
 trap cleanup EXIT
 "$make_pictures" "$work"
 
-build() {  # build PICTURE DIR: configures and builds the program around PICTURE
-  cmake -S "$source_dir" -B "$2" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+build() {  # build PICTURE DIR [TESTING]: configures and builds the program around PICTURE
+  cmake -S "$source_dir" -B "$2" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING="${3:-OFF}" \
     -DGLIDER_PICTURE="$1" >/dev/null
-  cmake --build "$2" -j "$(nproc)" --target glider
+  if [[ "${3:-OFF}" == ON ]]; then
+    cmake --build "$2" -j "$(nproc)"
+  else
+    cmake --build "$2" -j "$(nproc)" --target glider
+  fi
 }
 
 for bad in progressive cmyk; do
@@ -33,10 +37,18 @@ for bad in progressive cmyk; do
   echo "ok: the $bad picture is refused: $(grep -o 'cannot be the picture: .*' "$work/$bad.log")"
 done
 
-build "$work/good.jpg" "$work/build-good" >"$work/good.log" 2>&1 || {
+build "$work/good.jpg" "$work/build-good" ON >"$work/good.log" 2>&1 || {
   cat "$work/good.log"
   exit 1
 }
+# Nothing of the quick suite may hold on to the shipped picture's bytes.
+if ! ctest --test-dir "$work/build-good" -LE heavy -j "$(nproc)" --output-on-failure \
+  >"$work/quick.log" 2>&1; then
+  cat "$work/quick.log"
+  echo "FAIL: the quick tests of the build around a 320 x 200 picture"
+  exit 1
+fi
+echo "ok: around a 320 x 200 picture, $(grep 'tests passed' "$work/quick.log")"
 exec 3< <(Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp -noreset 2>/dev/null)
 xvfb=$!
 read -r -t 10 number <&3

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "form_fixture.hpp"
 #include "platform/runtime_error.hpp"
@@ -12,32 +13,37 @@ namespace {
 
 using FailureTest = FormTest;
 
+// Each row on a Form1 of its own, loaded at (100, 100): what one row leaves behind (a drag
+// under way, a step changed, an unload) never sets up the next.
 TEST_F(FailureTest, FailingToolkitOperationsRaiseTheRunTimeError) {
   struct Row {
     const char* failOn;
-    std::function<void(FailureTest&)> handler;
+    std::function<void(FormRig&)> handler;
   };
   const Row rows[] = {
-      {"get Image1.Width", [](FailureTest& t) { t.form.Form_Load(); }},
-      {"let Form1.Height", [](FailureTest& t) { t.form.Form_Load(); }},
-      {"get Form1.hWnd", [](FailureTest& t) { t.form.Form_Load(); }},
-      {"Randomize", [](FailureTest& t) { t.form.Form_Load(); }},
-      {"get Screen.Width", [](FailureTest& t) { t.Tick(); }},
-      {"let Form1.Top", [](FailureTest& t) { t.Tick(); }},
-      {"get Form1.Top", [](FailureTest& t) { t.Press(10, 10); }},
+      {"get Image1.Width", [](FormRig& t) { t.form.Form_Load(); }},
+      {"let Form1.Height", [](FormRig& t) { t.form.Form_Load(); }},
+      {"get Form1.hWnd", [](FormRig& t) { t.form.Form_Load(); }},
+      {"Randomize", [](FormRig& t) { t.form.Form_Load(); }},
+      {"get Screen.Width", [](FormRig& t) { t.Tick(); }},
+      {"let Form1.Top", [](FormRig& t) { t.Tick(); }},
+      {"get Form1.Top", [](FormRig& t) { t.Press(10, 10); }},
       {"let Form1.Left",
-       [](FailureTest& t) {
+       [](FormRig& t) {
          t.Press(150, 150);
          t.MoveTo(160, 150);
        }},
-      {"Unload", [](FailureTest& t) { t.form.Image1_DblClick(); }},
+      {"Unload", [](FormRig& t) { t.form.Image1_DblClick(); }},
   };
   for (const Row& row : rows) {
-    FailureTest& self = *this;
-    LoadAt(100, 100);
-    ui.failOn = row.failOn;
-    EXPECT_THROW(row.handler(self), RuntimeError) << row.failOn;
-    ui.failOn.clear();
+    FormRig rig;
+    rig.LoadAt(100, 100);
+    rig.ui.failOn = row.failOn;
+    EXPECT_THROW(row.handler(rig), RuntimeError) << row.failOn;
+    // The operation named is the one that failed, and nothing ran after it.
+    const std::vector<std::string> log = rig.ui.TakeLog();
+    ASSERT_FALSE(log.empty()) << row.failOn;
+    EXPECT_TRUE(log.back().starts_with(row.failOn)) << row.failOn << ": " << log.back();
   }
 }
 
@@ -56,23 +62,23 @@ TEST_F(FailureTest, FloatingPointFaultsRaiseTheRunTimeError) {
   constexpr float kInf = INFINITY;
   struct Row {
     const char* name;
-    std::function<void(FailureTest&)> setUpAndRun;
+    std::function<void(FormRig&)> setUpAndRun;
   };
   const Row rows[] = {
       {"band limit overflows",
-       [](FailureTest& t) {
+       [](FormRig& t) {
          t.ui.world.screenWidth = kMax;
          t.ui.world.width = -kMax;
          t.Tick();
        }},
       {"band limit is inf - inf",
-       [](FailureTest& t) {
+       [](FormRig& t) {
          t.ui.world.screenHeight = kInf;
          t.ui.world.height = kInf;
          t.Tick();
        }},
       {"position sum overflows",
-       [](FailureTest& t) {
+       [](FormRig& t) {
          t.ui.world.twipsPerPixelX = kMax;
          t.LoadAt(0, 0);  // StepX = FLT_MAX
          t.ui.world.left = kMax;
@@ -81,43 +87,41 @@ TEST_F(FailureTest, FloatingPointFaultsRaiseTheRunTimeError) {
          t.Tick();
        }},
       {"displacement overflows",
-       [](FailureTest& t) {
+       [](FormRig& t) {
          t.ui.world.left = -kMax;
          t.Press(0, 0);
          t.ui.world.left = kMax;
          t.Tick();
        }},
       {"displacement is NaN",
-       [](FailureTest& t) {
+       [](FormRig& t) {
          t.Press(110, 110);
          t.ui.world.top = NAN;
          t.Tick();
        }},
       {"drag target overflows",
-       [](FailureTest& t) {
+       [](FormRig& t) {
          t.Press(110, 110);
          t.ui.world.left = kMax;
          t.form.Image1_MouseMove(1, 0, kMax, 0);
        }},
       {"drag range overflows",
-       [](FailureTest& t) {
+       [](FormRig& t) {
          t.Press(110, 110);
          t.ui.world.screenWidth = kMax;
          t.ui.world.width = -kMax;
          t.MoveTo(120, 110);
        }},
       {"doubling the draw overflows",
-       [](FailureTest& t) {
+       [](FormRig& t) {
          t.ui.draws = {kMax};
          t.form.Form_Load();
        }},
   };
   for (const Row& row : rows) {
-    FakeToolkit fresh;
-    ui.world = fresh.world;
-    LoadAt(100, 100);
-    FailureTest& self = *this;
-    EXPECT_THROW(row.setUpAndRun(self), RuntimeError) << row.name;
+    FormRig rig;
+    rig.LoadAt(100, 100);
+    EXPECT_THROW(row.setUpAndRun(rig), RuntimeError) << row.name;
   }
 }
 

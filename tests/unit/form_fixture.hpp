@@ -16,9 +16,12 @@ constexpr float Px(float pixels) {
   return pixels * kTwips;
 }
 
-class FormTest : public ::testing::Test {
+// A Form1 on a fake toolkit of its own: a test's fixture, and each row of a table its own one.
+class FormRig {
  public:
-  FormTest() { ui.form = &form; }
+  FormRig() { ui.form = &form; }
+  FormRig(const FormRig&) = delete;
+  FormRig& operator=(const FormRig&) = delete;
 
   // Loads the form with the given draws for the two directions, places the window at (left, top)
   // pixels and empties the log.
@@ -54,5 +57,7 @@ class FormTest : public ::testing::Test {
   FakeToolkit ui;
   Form1 form{ui, ui};
 };
+
+class FormTest : public ::testing::Test, public FormRig {};
 
 }  // namespace glider::test

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,17 +83,36 @@ TEST(Icon, TheEmbeddedIconIs32By32In16ColoursWithATransparentCorner) {
   EXPECT_EQ(icon.argb[16 * 32 + 16] >> 24U, 0xFFU);  // middle: opaque
 }
 
-TEST(Icon, BrokenFilesRaiseTheRunTimeError) {
+// Each broken file names its fault: the built-in icon with one field spoilt, or cut short.
+TEST(Icon, BrokenFilesRaiseTheRunTimeErrorNamingTheFault) {
   const std::span<const std::uint8_t> good = RecordData(IconRecord(), "icon");
-  Bytes truncated(good.begin(), good.end() - 1);
-  Bytes notIcon(good.begin(), good.end());
-  notIcon[2] = 2;  // a cursor file
-  Bytes outside(good.begin(), good.end());
-  outside[18] = 0xFF;  // image offset beyond the file
-  Bytes compressed(good.begin(), good.end());
-  compressed[22 + 16] = 1;
-  for (const Bytes& file : {truncated, notIcon, outside, compressed, Bytes{}}) {
-    EXPECT_NE(ErrorOf([&] { ReadIcon(file); }), "");
+  constexpr std::size_t kImage = 22;  // the one image's header, after the directory
+  const auto spoilt = [&](std::size_t at, std::uint8_t value) {
+    Bytes file(good.begin(), good.end());
+    file[at] = value;
+    return file;
+  };
+  struct Row {
+    const char* name;
+    Bytes file;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"empty", {}, "icon: truncated"},
+      {"a cursor file", spoilt(2, 2), "icon: not an icon file"},
+      {"no image", spoilt(4, 0), "icon: not an icon file"},
+      {"image offset beyond the file", spoilt(18, 0xFF), "icon: image lies outside the file"},
+      {"one byte short", Bytes(good.begin(), good.end() - 1), "icon: image lies outside the file"},
+      {"compressed", spoilt(kImage + 16, 1),
+       "icon: only uncompressed palette images are supported"},
+      {"24 bits a pixel", spoilt(kImage + 14, 24),
+       "icon: only uncompressed palette images are supported"},
+      {"no width", spoilt(kImage + 4, 0), "icon: bad size"},
+      {"odd double height", spoilt(kImage + 8, 63), "icon: bad size"},
+      {"pixels cut off by the directory's size", spoilt(14, 200), "icon: truncated"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(ErrorOf([&] { ReadIcon(row.file); }), row.message) << row.name;
   }
 }
 
@@ -165,9 +186,31 @@ TEST(Jpeg, DecodesABaselinePictureToArgb) {
   EXPECT_EQ(picture.argb[0] >> 24U, 0xFFU);
 }
 
-TEST(Jpeg, TheEmbeddedPictureIsABaselineJfifOf764By568) {
+Bytes ReadFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << path;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The built-in picture is whichever the build was given (GLIDER_PICTURE): the record holds that
+// file's bytes, and the decoder gives the size its frame header says, as the build read it
+// without the decoder (cmake/jpeg_size.cmake).
+TEST(Jpeg, TheEmbeddedPictureIsTheBuildsPictureAtTheSizeItsFrameHeaderGives) {
   const std::span<const std::uint8_t> jpeg = RecordData(PictureRecord(), "picture");
-  const Bytes bytes(jpeg.begin(), jpeg.end());
+  const Bytes file = ReadFile(GLIDER_PICTURE_FILE);
+  ASSERT_FALSE(file.empty());
+  EXPECT_TRUE(std::equal(jpeg.begin(), jpeg.end(), file.begin(), file.end()));
+  const Bitmap picture = DecodeJpeg(jpeg);
+  EXPECT_EQ(picture.width, GLIDER_PICTURE_WIDTH);
+  EXPECT_EQ(picture.height, GLIDER_PICTURE_HEIGHT);
+  EXPECT_EQ(picture.argb.size(),
+            static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+}
+
+// The picture the repository ships (assets/picture.jpg, drawn by make_assets) is the one its
+// artwork was made for, whatever the build embeds.
+TEST(Jpeg, TheShippedPictureIsABaselineJfifOf764By568) {
+  const Bytes bytes = ReadFile(GLIDER_SHIPPED_PICTURE);
   ASSERT_GE(bytes.size(), 20U);
   EXPECT_EQ(std::string(bytes.begin() + 6, bytes.begin() + 11), std::string("JFIF\0", 5));
   EXPECT_EQ(bytes[11], 1);  // version 1.01
@@ -182,7 +225,7 @@ TEST(Jpeg, TheEmbeddedPictureIsABaselineJfifOf764By568) {
   EXPECT_EQ(bytes[frame + 7], 0x22);  // luminance sampled 2 x 2
   EXPECT_EQ(bytes[frame + 10], 0x11);
   EXPECT_EQ(bytes[frame + 13], 0x11);
-  const Bitmap picture = DecodeJpeg(jpeg);
+  const Bitmap picture = DecodeJpeg(bytes);
   EXPECT_EQ(picture.width, 764);
   EXPECT_EQ(picture.height, 568);
 }

@@ -96,6 +96,17 @@ Connection::Connection() {
   if (display_ == nullptr) {
     throw WaylandNotStarted(WaylandStart::Unreachable, "cannot connect to the Wayland compositor");
   }
+  // A constructor that throws has no destructor run: what was made is released here, on every
+  // way out (a refusal below, a lost connection in the last round trip, no memory).
+  try {
+    BindGlobals();
+  } catch (...) {
+    Release();
+    throw;
+  }
+}
+
+void Connection::BindGlobals() {
   static constexpr wl_registry_listener kRegistryListener = {
       .global = OnGlobal,
       .global_remove = OnGlobalRemove,
@@ -103,19 +114,16 @@ Connection::Connection() {
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &kRegistryListener, this);
   if (wl_display_roundtrip(display_) < 0) {
-    Release();
     throw WaylandNotStarted(WaylandStart::Unreachable, "the Wayland compositor does not answer");
   }
   if (layerShell_ == nullptr) {
     // Nothing of ours is on the screen yet: the connection can go quietly.
-    Release();
     throw WaylandNotStarted(WaylandStart::NoLayerShell,
                             "the Wayland compositor offers no layer-shell");
   }
   if (compositor_ == nullptr || shm_ == nullptr) {
     const std::string missing =
         compositor_ == nullptr ? "no surfaces (wl_compositor)" : "no shared memory (wl_shm)";
-    Release();
     throw RuntimeError("the Wayland compositor offers " + missing);
   }
   if (xdgOutputs_ != nullptr) {
@@ -132,6 +140,9 @@ Connection::~Connection() {
 }
 
 void Connection::Release() {
+  if (display_ == nullptr) {
+    return;
+  }
   for (auto& output : outputs_) {
     if (output->xdgOutput != nullptr) {
       zxdg_output_v1_destroy(output->xdgOutput);
@@ -141,18 +152,23 @@ void Connection::Release() {
   outputs_.clear();
   if (fractionalScales_ != nullptr) {
     wp_fractional_scale_manager_v1_destroy(fractionalScales_);
+    fractionalScales_ = nullptr;
   }
   if (viewporter_ != nullptr) {
     wp_viewporter_destroy(viewporter_);
+    viewporter_ = nullptr;
   }
   if (relativePointers_ != nullptr) {
     zwp_relative_pointer_manager_v1_destroy(relativePointers_);
+    relativePointers_ = nullptr;
   }
   if (xdgOutputs_ != nullptr) {
     zxdg_output_manager_v1_destroy(xdgOutputs_);
+    xdgOutputs_ = nullptr;
   }
   if (layerShell_ != nullptr) {
     zwlr_layer_shell_v1_destroy(layerShell_);
+    layerShell_ = nullptr;
   }
   for (wl_seat* seat : seats_) {
     // From version 5 the compositor is told, and frees its side of the seat too.
@@ -165,12 +181,18 @@ void Connection::Release() {
   seats_.clear();
   if (shm_ != nullptr) {
     wl_shm_destroy(shm_);
+    shm_ = nullptr;
   }
   if (compositor_ != nullptr) {
     wl_compositor_destroy(compositor_);
+    compositor_ = nullptr;
   }
-  wl_registry_destroy(registry_);
+  if (registry_ != nullptr) {
+    wl_registry_destroy(registry_);
+    registry_ = nullptr;
+  }
   wl_display_disconnect(display_);
+  display_ = nullptr;
 }
 
 void Connection::OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
@@ -254,7 +276,7 @@ void Connection::ReleaseOutput(wl_output* output) {
 }
 
 void Connection::BindSeat(std::uint32_t name, std::uint32_t version) {
-  wl_seat* seat = Bind<wl_seat>(registry_, name, &wl_seat_interface, version, kSeatVersion);
+  auto* seat = Bind<wl_seat>(registry_, name, &wl_seat_interface, version, kSeatVersion);
   seats_.push_back(seat);
   if (seatsAsked_ && seatAdded) {
     seatAdded(seat);

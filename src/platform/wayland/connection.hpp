@@ -84,7 +84,9 @@ class Connection {
   void AddOutput(std::uint32_t name, std::uint32_t version);
   void BindSeat(std::uint32_t name, std::uint32_t version);
   static void ReleaseOutput(wl_output* output);
-  // Destroys every object of ours and disconnects.
+  // The constructor's work once connected: the globals bound and the outputs' first state read.
+  void BindGlobals();
+  // Destroys every object of ours and disconnects; once only, however often it is called.
   void Release();
   void WatchLogicalSize(Output& output);
 

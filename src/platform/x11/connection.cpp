@@ -1,8 +1,8 @@
 #include "platform/x11/connection.hpp"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 
 #include "platform/runtime_error.hpp"
@@ -11,6 +11,48 @@ namespace glider::x11 {
 namespace {
 
 bool errorsTolerated = false;
+
+// Each atom's name beside the field it goes into; nullptr for the settings' selection, whose
+// name depends on the screen.
+struct AtomName {
+  const char* name;
+  Atom Atoms::*field;
+};
+constexpr AtomName kAtomNames[] = {
+    {"WM_PROTOCOLS", &Atoms::WM_PROTOCOLS},
+    {"WM_DELETE_WINDOW", &Atoms::WM_DELETE_WINDOW},
+    {"_NET_WM_PING", &Atoms::NET_WM_PING},
+    {"_NET_WM_NAME", &Atoms::NET_WM_NAME},
+    {"UTF8_STRING", &Atoms::UTF8_STRING},
+    {"_NET_WM_PID", &Atoms::NET_WM_PID},
+    {"_NET_WM_STATE", &Atoms::NET_WM_STATE},
+    {"_NET_WM_STATE_ABOVE", &Atoms::NET_WM_STATE_ABOVE},
+    {"_NET_WM_STATE_SKIP_TASKBAR", &Atoms::NET_WM_STATE_SKIP_TASKBAR},
+    {"_NET_WM_STATE_SKIP_PAGER", &Atoms::NET_WM_STATE_SKIP_PAGER},
+    {"_NET_WM_WINDOW_TYPE", &Atoms::NET_WM_WINDOW_TYPE},
+    {"_NET_WM_WINDOW_TYPE_UTILITY", &Atoms::NET_WM_WINDOW_TYPE_UTILITY},
+    {"_NET_WM_WINDOW_TYPE_NORMAL", &Atoms::NET_WM_WINDOW_TYPE_NORMAL},
+    {"_NET_WM_ICON", &Atoms::NET_WM_ICON},
+    {"_MOTIF_WM_HINTS", &Atoms::MOTIF_WM_HINTS},
+    {"_XSETTINGS_SETTINGS", &Atoms::XSETTINGS_SETTINGS},
+    {"RESOURCE_MANAGER", &Atoms::RESOURCE_MANAGER},
+    {"_NET_WORKAREA", &Atoms::NET_WORKAREA},
+    {"MANAGER", &Atoms::MANAGER},
+    {nullptr, &Atoms::XSETTINGS_SELECTION},
+};
+
+// Every field named once, none twice: as many entries as Atoms has fields, all different.
+constexpr bool EveryFieldOnce() {
+  for (std::size_t i = 0; i < std::size(kAtomNames); ++i) {
+    for (std::size_t j = i + 1; j < std::size(kAtomNames); ++j) {
+      if (kAtomNames[i].field == kAtomNames[j].field) {
+        return false;
+      }
+    }
+  }
+  return std::size(kAtomNames) * sizeof(Atom) == sizeof(Atoms);
+}
+static_assert(EveryFieldOnce(), "kAtomNames must name each field of Atoms exactly once");
 
 int OnXError(::Display* display, XErrorEvent* error) {
   if (errorsTolerated) {
@@ -48,35 +90,18 @@ Connection::Connection() {
   screen_ = DefaultScreen(display_);
   root_ = RootWindow(display_, screen_);
 
+  // One round trip for all of them.
   const std::string selection = "_XSETTINGS_S" + std::to_string(screen_);
-  const char* names[] = {
-      "WM_PROTOCOLS",
-      "WM_DELETE_WINDOW",
-      "_NET_WM_PING",
-      "_NET_WM_NAME",
-      "UTF8_STRING",
-      "_NET_WM_PID",
-      "_NET_WM_STATE",
-      "_NET_WM_STATE_ABOVE",
-      "_NET_WM_STATE_SKIP_TASKBAR",
-      "_NET_WM_STATE_SKIP_PAGER",
-      "_NET_WM_WINDOW_TYPE",
-      "_NET_WM_WINDOW_TYPE_UTILITY",
-      "_NET_WM_WINDOW_TYPE_NORMAL",
-      "_NET_WM_ICON",
-      "_MOTIF_WM_HINTS",
-      "_XSETTINGS_SETTINGS",
-      "RESOURCE_MANAGER",
-      "_NET_WORKAREA",
-      "MANAGER",
-      selection.c_str(),
-  };
-  static_assert(sizeof(Atoms) == std::size(names) * sizeof(Atom));
-  // One round trip for all of them, stored in the order of the struct's fields.
-  Atom interned[std::size(names)] = {};
+  const char* names[std::size(kAtomNames)] = {};
+  for (std::size_t i = 0; i < std::size(kAtomNames); ++i) {
+    names[i] = kAtomNames[i].name != nullptr ? kAtomNames[i].name : selection.c_str();
+  }
+  Atom interned[std::size(kAtomNames)] = {};
   XInternAtoms(display_, const_cast<char**>(names), static_cast<int>(std::size(names)), False,
                interned);
-  std::memcpy(&atoms_, interned, sizeof atoms_);
+  for (std::size_t i = 0; i < std::size(kAtomNames); ++i) {
+    atoms_.*kAtomNames[i].field = interned[i];
+  }
 }
 
 Connection::~Connection() {

@@ -9,6 +9,8 @@
 
 namespace glider::x11 {
 
+// The atoms, interned at once when the connection opens; each field's name is paired with it in
+// connection.cpp.
 struct Atoms {
   Atom WM_PROTOCOLS;
   Atom WM_DELETE_WINDOW;

@@ -1,0 +1,46 @@
+# glider_jpeg_size(FILE WIDTH_VAR HEIGHT_VAR): the width and height a JPEG's frame header gives,
+# read at configure time by walking its segments, without the decoder: the tests compare the
+# decoder's answer for the built-in picture with these, whichever picture the build was given.
+function(glider_jpeg_size file width_var height_var)
+  # The frame header comes before the first scan; 1 MiB holds every segment before it that a
+  # picture of ours can carry (each is at most 64 KiB).
+  file(READ "${file}" hex LIMIT 1048576 HEX)
+  string(LENGTH "${hex}" length)
+  if(length LESS 4 OR NOT hex MATCHES "^ffd8")
+    message(FATAL_ERROR "glider: ${file} cannot be the picture: it is no JPEG")
+  endif()
+  set(at 4)  # in hex digits: past the start-of-image marker
+  while(TRUE)
+    math(EXPR header_end "${at} + 8")
+    if(header_end GREATER length)
+      break()
+    endif()
+    string(SUBSTRING "${hex}" ${at} 2 prefix)
+    string(SUBSTRING "${hex}" ${at} 4 marker)
+    math(EXPR at_length "${at} + 4")
+    string(SUBSTRING "${hex}" ${at_length} 4 segment_length)
+    if(NOT prefix STREQUAL "ff")
+      break()
+    endif()
+    # Frame headers: every start-of-frame marker (c0 to cf) but DHT (c4), JPG (c8) and DAC (cc).
+    if(marker MATCHES "^ffc[0-9a-f]$" AND NOT marker MATCHES "^ffc[48c]$")
+      math(EXPR at_height "${at} + 10")
+      math(EXPR at_width "${at} + 14")
+      if(at_width GREATER length)
+        break()
+      endif()
+      string(SUBSTRING "${hex}" ${at_height} 4 height)
+      string(SUBSTRING "${hex}" ${at_width} 4 width)
+      math(EXPR height "0x${height}")
+      math(EXPR width "0x${width}")
+      set(${width_var} ${width} PARENT_SCOPE)
+      set(${height_var} ${height} PARENT_SCOPE)
+      return()
+    endif()
+    if(marker STREQUAL "ffda")  # a scan before any frame header
+      break()
+    endif()
+    math(EXPR at "${at} + 4 + 2 * 0x${segment_length}")
+  endwhile()
+  message(FATAL_ERROR "glider: ${file} cannot be the picture: no frame header found")
+endfunction()
