@@ -12,13 +12,8 @@
 namespace glider::wayland {
 namespace {
 
-// wl_pointer.release came with version 3 of the seat, frames with version 5.
-constexpr std::uint32_t kReleaseVersion = 3;
+// Frames came with version 5 of the seat.
 constexpr std::uint32_t kFrameVersion = 5;
-
-WaylandNative::SeatInput& SeatOf(void* data) {
-  return *static_cast<WaylandNative::SeatInput*>(data);
-}
 
 std::int16_t ButtonOf(std::uint32_t code) {
   switch (code) {
@@ -115,7 +110,7 @@ void WaylandNative::ReleasePointer(SeatInput& input) {
     input.relative = nullptr;
   }
   if (input.pointer != nullptr) {
-    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(input.pointer)) >= kReleaseVersion) {
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(input.pointer)) >= kInputReleaseVersion) {
       wl_pointer_release(input.pointer);
     } else {
       wl_pointer_destroy(input.pointer);

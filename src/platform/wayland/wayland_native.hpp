@@ -132,4 +132,12 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
   BackendCore* core_ = nullptr;  // while Run runs
 };
 
+// wl_pointer.release and wl_touch.release came with version 3 of the seat.
+inline constexpr std::uint32_t kInputReleaseVersion = 3;
+
+// The seat a pointer's or touch screen's listener was given.
+inline WaylandNative::SeatInput& SeatOf(void* data) {
+  return *static_cast<WaylandNative::SeatInput*>(data);
+}
+
 }  // namespace glider::wayland
