@@ -120,13 +120,13 @@ void WaylandNative::ReleasePointer(SeatInput& input) {
   input.inside = false;
 }
 
-bool WaylandNative::Holding() const {
+// A move carries what every seat holds: one seat's move must not read as another's release.
+std::int16_t WaylandNative::Held() const {
+  int held = 0;
   for (const auto& input : seats_) {
-    if (input->held != 0 || input->touchPoint.Down()) {
-      return true;
-    }
+    held |= input->held | (input->touchPoint.Down() ? mouse::kLeftButton : 0);
   }
-  return false;
+  return static_cast<std::int16_t>(held);
 }
 
 // The core releases every button held, where the pointer was last seen.
@@ -168,7 +168,7 @@ void WaylandNative::OnMotion(SeatInput& input, std::uint32_t timeMs, double x, d
 // One move for the reports of a frame, if they moved the pointer.
 void WaylandNative::OnFrame(SeatInput& input) {
   if (input.position.Frame() && input.inside) {
-    heard_.push_back({Heard::Kind::Move, input.held, input.motionMs, input.position.Position()});
+    heard_.push_back({Heard::Kind::Move, Held(), input.motionMs, input.position.Position()});
   }
 }
 

@@ -35,7 +35,7 @@ void WaylandNative::OnTouch(SeatInput& input, std::optional<TouchPoint::Step> st
       heard_.push_back({Heard::Kind::Press, mouse::kLeftButton, timeMs, at});
       break;
     case TouchPoint::Step::Move:
-      heard_.push_back({Heard::Kind::Move, mouse::kLeftButton, timeMs, at});
+      heard_.push_back({Heard::Kind::Move, Held(), timeMs, at});
       break;
     case TouchPoint::Step::Release:
       heard_.push_back({Heard::Kind::Release, mouse::kLeftButton, timeMs, at});

@@ -92,7 +92,8 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
   void ReleaseSeats();
   void ReleasePointer(SeatInput& input);
   void LoseGrab(SeatInput& input);
-  bool Holding() const;
+  std::int16_t Held() const;
+  bool Holding() const { return Held() != 0; }
   void OnEnter(SeatInput& input, std::uint32_t serial, wl_surface* surface, double x, double y);
   void OnMotion(SeatInput& input, std::uint32_t timeMs, double x, double y);
   void OnFrame(SeatInput& input);
