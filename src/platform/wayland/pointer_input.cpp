@@ -7,6 +7,8 @@
 // three are ignored. Each seat's touch screen is in touch_input.cpp.
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
+
 #include "platform/wayland/wayland_native.hpp"
 
 namespace glider::wayland {
@@ -32,6 +34,7 @@ std::int16_t ButtonOf(std::uint32_t code) {
 
 void WaylandNative::WatchSeats() {
   connection_.seatAdded = [this](wl_seat* seat) { WatchSeat(seat); };
+  connection_.seatRemoved = [this](wl_seat* seat) { ForgetSeat(seat); };
   for (wl_seat* seat : connection_.Seats()) {
     WatchSeat(seat);
   }
@@ -53,6 +56,19 @@ void WaylandNative::WatchSeat(wl_seat* seat) {
       .name = [](void* /*data*/, wl_seat* /*seat*/, const char* /*name*/) {},
   };
   wl_seat_add_listener(seat, &kSeatListener, &input);
+}
+
+// A seat that goes away takes its held buttons and touch point with it: lost releases.
+void WaylandNative::ForgetSeat(wl_seat* seat) {
+  const auto gone = std::find_if(seats_.begin(), seats_.end(),
+                                 [&](const auto& input) { return input->seat == seat; });
+  if (gone == seats_.end()) {
+    return;
+  }
+  LoseGrab(**gone);
+  ReleasePointer(**gone);
+  ReleaseTouch(**gone);
+  seats_.erase(gone);
 }
 
 void WaylandNative::OnCapabilities(SeatInput& input, std::uint32_t capabilities) {
@@ -102,6 +118,7 @@ void WaylandNative::ReleaseSeats() {
   }
   seats_.clear();
   connection_.seatAdded = nullptr;
+  connection_.seatRemoved = nullptr;
 }
 
 void WaylandNative::ReleasePointer(SeatInput& input) {

@@ -88,6 +88,7 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
   // The pointers (pointer_input.cpp).
   void WatchSeats();
   void WatchSeat(wl_seat* seat);
+  void ForgetSeat(wl_seat* seat);
   void OnCapabilities(SeatInput& input, std::uint32_t capabilities);
   void ReleaseSeats();
   void ReleasePointer(SeatInput& input);
