@@ -79,14 +79,15 @@ void PointerCursor::Load() {
   wl_surface_commit(surface_);
 }
 
-void PointerCursor::SetScale(int scale) {
+bool PointerCursor::SetScale(int scale) {
   scale = std::max(scale, 1);
   if (scale == scale_) {
-    return;
+    return false;
   }
   scale_ = scale;
   Unload();
   Load();
+  return true;
 }
 
 void PointerCursor::Enter(wl_pointer* pointer, std::uint32_t serial) {

@@ -162,6 +162,7 @@ void WaylandNative::OnEnter(SeatInput& input, std::uint32_t serial, wl_surface* 
     return;
   }
   input.inside = true;
+  input.enterSerial = serial;
   if (cursor_) {
     cursor_->Enter(input.pointer, serial);
   }

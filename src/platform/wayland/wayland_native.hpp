@@ -66,7 +66,8 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
     PointerPosition position;
     TouchPoint touchPoint;
     bool inside = false;
-    std::int16_t held = 0;  // buttons pressed on the surface, as the listeners heard them
+    std::uint32_t enterSerial = 0;  // of the last enter, to set the cursor again
+    std::int16_t held = 0;          // buttons pressed on the surface, as the listeners heard them
     std::uint32_t motionMs = 0;
   };
 
