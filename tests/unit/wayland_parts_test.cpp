@@ -108,7 +108,9 @@ TEST(OutputArea, SurfaceCoversThePictureAtTheScaleWithAPaddedBuffer) {
 // place now. The pointer moves by whole pixels; `Move` reports it as that compositor would.
 struct Compositor {
   explicit Compositor(bool fromPress, bool relative = true)
-      : measuresFromPress(fromPress), sendsRelative(relative) {}
+      : measuresFromPress(fromPress), sendsRelative(relative) {
+    tracker.FollowRelative(relative);
+  }
   bool measuresFromPress;
   bool sendsRelative;
   PixelPoint surface{100, 100};
@@ -184,7 +186,8 @@ TEST(PointerPosition, RelativeMotionAtTheLayoutsEdgeIsNoEvidence) {
   c.Commit({c.surface.x + 6, c.surface.y});
   c.Move(6, 0);  // now it knows
   c.Commit({c.surface.x + 6, c.surface.y});
-  // Pushed against the edge: the compositor sends relative motion but no new place.
+  // Pushed against the output's edge: the compositor sends relative motion but no new place.
+  c.tracker.Bounds({c.pointer.x + 1, 1000});
   c.tracker.Relative(50, 0);
   c.tracker.Frame();
   c.Move(-3, 0);
