@@ -285,7 +285,7 @@ bool Connection::RemoveSeat(std::uint32_t name) {
 }
 
 void Connection::BindSeat(std::uint32_t name, std::uint32_t version) {
-  wl_seat* seat = Bind<wl_seat>(registry_, name, &wl_seat_interface, version, kSeatVersion);
+  auto* seat = Bind<wl_seat>(registry_, name, &wl_seat_interface, version, kSeatVersion);
   seats_.push_back(seat);
   seatNames_.push_back(name);
   if (seatsAsked_ && seatAdded) {
