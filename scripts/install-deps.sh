@@ -13,7 +13,7 @@ while [[ $# -gt 0 ]]; do
                  x11-xserver-utils x11-utils openbox fluxbox icewm i3-wm mutter dbus-daemon
                  dpkg-dev desktop-file-utils appstream lintian
                  g++-mingw-w64-x86-64 wine wine64 python3-pefile
-                 sway xwayland grim foot fonts-dejavu-core
+                 sway xwayland grim foot fonts-dejavu-core adwaita-icon-theme
                  phoc mir-demos mir-platform-graphics-x
                  gnustep-core-devel gobjc++ gnustep-back0.29 gnustep-back0.29-cairo gnustep-make
                  git clang-format-14 clang-tidy-14)

@@ -224,7 +224,12 @@ Mir::Mir(const CompositorOptions& options)
                "--x11-output=" + std::to_string(options_.width) + "x" +
                    std::to_string(options_.height) + "^" + std::to_string(options_.scale),
                "--add-wayland-extensions=all", "--idle-timeout=0"});
-  Start(argv);
+  try {
+    Start(argv);
+  } catch (...) {
+    process_.reset();  // Mir before its X server, which the members' unwinding stops first
+    throw;
+  }
   x11Display_.clear();  // the tests' programs run on Mir, never on its Xvfb
 }
 
@@ -415,23 +420,31 @@ VirtualPointer::VirtualPointer(const Compositor& compositor)
       .global_remove = [](void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*name*/) {},
   };
   wl_registry_add_listener(registry, &kListener, this);
-  wl_display_roundtrip(display_);
+  const bool answered = wl_display_roundtrip(display_) >= 0;
   wl_registry_destroy(registry);
-  if (manager_ == nullptr) {
-    // No destructor runs after a constructor throws.
-    if (seat_ != nullptr) {
-      wl_seat_destroy(seat_);
-    }
-    wl_display_disconnect(display_);
-    throw std::runtime_error("the compositor offers no virtual pointer");
+  if (!answered || manager_ == nullptr) {
+    Release();
+    throw std::runtime_error(answered ? "the compositor offers no virtual pointer"
+                                      : "the compositor does not answer the virtual pointer");
   }
   pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager_, seat_);
-  wl_display_roundtrip(display_);
+  if (wl_display_roundtrip(display_) < 0) {
+    Release();
+    throw std::runtime_error("the compositor refused the virtual pointer");
+  }
 }
 
 VirtualPointer::~VirtualPointer() {
-  zwlr_virtual_pointer_v1_destroy(pointer_);
-  zwlr_virtual_pointer_manager_v1_destroy(manager_);
+  Release();
+}
+
+void VirtualPointer::Release() {
+  if (pointer_ != nullptr) {
+    zwlr_virtual_pointer_v1_destroy(pointer_);
+  }
+  if (manager_ != nullptr) {
+    zwlr_virtual_pointer_manager_v1_destroy(manager_);
+  }
   if (seat_ != nullptr) {
     wl_seat_destroy(seat_);
   }

@@ -148,6 +148,8 @@ class VirtualPointer {
  private:
   std::uint32_t Now();
   void Send();
+  // Destroys what it made and disconnects.
+  void Release();
   int width_;
   int height_;
   std::uint32_t timeMs_ = 0;

@@ -5,6 +5,7 @@
 // under it, and which backend it picks. Observed from outside with screenshots, driven with a
 // virtual pointer.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 
 #include <csignal>
 
@@ -360,10 +361,12 @@ bool WaitsOnlyOnTheCompositor(pid_t pid) {
   std::string count;
   std::string timeout;
   in >> number >> fds >> count >> timeout;
-  constexpr long kPoll = 7;
-  constexpr long kPpoll = 271;
-  return (number == kPoll && (timeout == "0xffffffff" || timeout == "0xffffffffffffffff")) ||
-         (number == kPpoll && timeout == "0x0");
+#ifdef SYS_poll
+  if (number == SYS_poll) {
+    return timeout == "0xffffffff" || timeout == "0xffffffffffffffff";
+  }
+#endif
+  return number == SYS_ppoll && timeout == "0x0";
 }
 
 TEST_F(WaylandDesktop, ASignalWhileTheCompositorDoesNotReadEndsItAsUsual) {

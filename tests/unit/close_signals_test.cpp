@@ -101,6 +101,15 @@ TEST(CloseSignals, AfterAFinishedCloseTheGracePeriodIsOver) {
               std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             }),
             0);
+  // The alarm's own handler, the program's before the close, is its own again.
+  EXPECT_EQ(InChild([] {
+              signal(SIGALRM, SIG_IGN);
+              { const CloseSignals signals; }
+              struct sigaction action {};
+              sigaction(SIGALRM, nullptr, &action);
+              std::_Exit(action.sa_handler == SIG_IGN ? 0 : 16);
+            }),
+            0);
 }
 
 }  // namespace

@@ -108,7 +108,9 @@ TEST(OutputArea, SurfaceCoversThePictureAtTheScaleWithAPaddedBuffer) {
 // place now. The pointer moves by whole pixels; `Move` reports it as that compositor would.
 struct Compositor {
   explicit Compositor(bool fromPress, bool relative = true)
-      : measuresFromPress(fromPress), sendsRelative(relative) {}
+      : measuresFromPress(fromPress), sendsRelative(relative) {
+    tracker.FollowRelative(relative);
+  }
   bool measuresFromPress;
   bool sendsRelative;
   PixelPoint surface{100, 100};
@@ -184,7 +186,8 @@ TEST(PointerPosition, RelativeMotionAtTheLayoutsEdgeIsNoEvidence) {
   c.Commit({c.surface.x + 6, c.surface.y});
   c.Move(6, 0);  // now it knows
   c.Commit({c.surface.x + 6, c.surface.y});
-  // Pushed against the edge: the compositor sends relative motion but no new place.
+  // Pushed against the output's edge: the compositor sends relative motion but no new place.
+  c.tracker.Bounds({c.pointer.x + 1, 1000});
   c.tracker.Relative(50, 0);
   c.tracker.Frame();
   c.Move(-3, 0);
@@ -242,14 +245,16 @@ TEST(OutputArea, AtAFractionalScaleOnePicturePixelLandsOnOneDevicePixel) {
     wayland::SurfaceScale scale;
     PixelSize surface, buffer;
     int bufferScale;
+    PixelSize opaque;  // the picture without the margin, rounded in
   };
   const std::vector<Row> rows = {
-      {764, 568, {120, false}, {764, 568}, {764, 568}, 1},
-      {764, 568, {240, false}, {382, 284}, {764, 568}, 2},
-      {764, 568, {180, true}, {510, 380}, {765, 570}, 1},  // 1.5
-      {764, 568, {150, true}, {612, 456}, {765, 570}, 1},  // 1.25
-      {764, 568, {210, true}, {440, 328}, {770, 574}, 1},  // 1.75
-      {1, 1, {180, true}, {2, 2}, {3, 3}, 1},
+      {764, 568, {120, false}, {764, 568}, {764, 568}, 1, {764, 568}},
+      {764, 568, {240, false}, {382, 284}, {764, 568}, 2, {382, 284}},
+      {765, 567, {240, false}, {383, 284}, {766, 568}, 2, {382, 283}},  // padded
+      {764, 568, {180, true}, {510, 380}, {765, 570}, 1, {509, 378}},   // 1.5
+      {764, 568, {150, true}, {612, 456}, {765, 570}, 1, {611, 454}},   // 1.25
+      {764, 568, {210, true}, {440, 328}, {770, 574}, 1, {436, 324}},   // 1.75
+      {1, 1, {180, true}, {2, 2}, {3, 3}, 1, {0, 0}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height) + " at " +
@@ -260,6 +265,8 @@ TEST(OutputArea, AtAFractionalScaleOnePicturePixelLandsOnOneDevicePixel) {
     EXPECT_EQ(p.buffer.width, row.buffer.width);
     EXPECT_EQ(p.buffer.height, row.buffer.height);
     EXPECT_EQ(p.bufferScale, row.bufferScale);
+    EXPECT_EQ(p.opaque.width, row.opaque.width);
+    EXPECT_EQ(p.opaque.height, row.opaque.height);
     // The surface covers the picture, and shows the buffer at exactly its own device pixels.
     EXPECT_GE(p.buffer.width, row.width);
     EXPECT_GE(p.buffer.height, row.height);

@@ -126,57 +126,54 @@ CocoaWindow::CocoaWindow() {
 }
 
 void CocoaWindow::Make() {
-  {
-    if (Guarded([] { [NSApplication sharedApplication]; }) || NSApp == nil) {
-      throw RuntimeError("cannot connect to the window server");
-    }
-    appKitReached = true;
-    if ([NSApp respondsToSelector:@selector(setActivationPolicy:)]) {
-      [NSApp setActivationPolicy:NSApplicationActivationPolicyAccessory];
-    }
-    ReadScreen();
-
-    const std::span<const std::uint8_t> jpeg = RecordData(PictureRecord(), "picture");
-    NSData* data = [NSData dataWithBytesNoCopy:const_cast<std::uint8_t*>(jpeg.data())
-                                        length:jpeg.size()
-                                  freeWhenDone:NO];
-    NSBitmapImageRep* picture = [NSBitmapImageRep imageRepWithData:data];
-    if (picture == nil) {
-      throw RuntimeError("the picture cannot be decoded");
-    }
-    // Its pixels, not its size in points, which follows the resolution the file names.
-    const long width = static_cast<long>([picture pixelsWide]);
-    const long height = static_cast<long>([picture pixelsHigh]);
-    if (const std::string fault = PictureSizeFault(width, height); !fault.empty()) {
-      throw RuntimeError(fault);
-    }
-    picture_ = [picture retain];
-    ReadScale();
-
-    [NSApp setApplicationIconImage:IconImage(ReadIcon(RecordData(IconRecord(), "icon")))];
-
-    const NSRect content = NSMakeRect(0, 0, scale_.window.width, scale_.window.height);
-    window_ = [[GliderWindow alloc] initWithContentRect:content
-                                              styleMask:NSWindowStyleMaskBorderless
-                                                backing:NSBackingStoreBuffered
-                                                  defer:NO];
-    [window_ setTitle:@"Form1"];
-    [window_ setReleasedWhenClosed:NO];
-    [window_ setHasShadow:NO];
-    [window_ setOpaque:YES];
-    [window_ setHidesOnDeactivate:NO];
-    // On every Space, also beside a full-screen window; left alone by Exposé and by the
-    // cycle through windows.
-    const NSUInteger behaviour = NSUInteger{NSWindowCollectionBehaviorCanJoinAllSpaces} |
-                                 NSUInteger{NSWindowCollectionBehaviorStationary} |
-                                 NSUInteger{NSWindowCollectionBehaviorFullScreenAuxiliary} |
-                                 NSUInteger{NSWindowCollectionBehaviorIgnoresCycle};
-    [window_ setCollectionBehavior:behaviour];
-    view_ = [[GliderView alloc] initWithFrame:content];
-    view_->owner_ = this;
-    [window_ setContentView:view_];
+  if (Guarded([] { [NSApplication sharedApplication]; }) || NSApp == nil) {
+    throw RuntimeError("cannot connect to the window server");
   }
   appKitReached = true;
+  if ([NSApp respondsToSelector:@selector(setActivationPolicy:)]) {
+    [NSApp setActivationPolicy:NSApplicationActivationPolicyAccessory];
+  }
+  ReadScreen();
+
+  const std::span<const std::uint8_t> jpeg = RecordData(PictureRecord(), "picture");
+  NSData* data = [NSData dataWithBytesNoCopy:const_cast<std::uint8_t*>(jpeg.data())
+                                      length:jpeg.size()
+                                freeWhenDone:NO];
+  NSBitmapImageRep* picture = [NSBitmapImageRep imageRepWithData:data];
+  if (picture == nil) {
+    throw RuntimeError("the picture cannot be decoded");
+  }
+  // Its pixels, not its size in points, which follows the resolution the file names.
+  const long width = static_cast<long>([picture pixelsWide]);
+  const long height = static_cast<long>([picture pixelsHigh]);
+  if (const std::string fault = PictureSizeFault(width, height); !fault.empty()) {
+    throw RuntimeError(fault);
+  }
+  picture_ = [picture retain];
+  ReadScale();
+
+  [NSApp setApplicationIconImage:IconImage(ReadIcon(RecordData(IconRecord(), "icon")))];
+
+  const NSRect content = NSMakeRect(0, 0, scale_.window.width, scale_.window.height);
+  window_ = [[GliderWindow alloc] initWithContentRect:content
+                                            styleMask:NSWindowStyleMaskBorderless
+                                              backing:NSBackingStoreBuffered
+                                                defer:NO];
+  [window_ setTitle:@"Form1"];
+  [window_ setReleasedWhenClosed:NO];
+  [window_ setHasShadow:NO];
+  [window_ setOpaque:YES];
+  [window_ setHidesOnDeactivate:NO];
+  // On every Space, also beside a full-screen window; left alone by Exposé and by the
+  // cycle through windows.
+  const NSUInteger behaviour = NSUInteger{NSWindowCollectionBehaviorCanJoinAllSpaces} |
+                               NSUInteger{NSWindowCollectionBehaviorStationary} |
+                               NSUInteger{NSWindowCollectionBehaviorFullScreenAuxiliary} |
+                               NSUInteger{NSWindowCollectionBehaviorIgnoresCycle};
+  [window_ setCollectionBehavior:behaviour];
+  view_ = [[GliderView alloc] initWithFrame:content];
+  view_->owner_ = this;
+  [window_ setContentView:view_];
 }
 
 CocoaWindow::~CocoaWindow() {

@@ -19,6 +19,8 @@ constexpr unsigned kGraceSeconds = 1;
 // Written by the handlers, which may run at any moment, so only what is safe there.
 volatile sig_atomic_t firstSignal = 0;
 int writeEnd = -1;
+// The alarm's action before the grace period took it, given back when the close is over.
+struct sigaction previousAlarm {};
 
 void EndByDefault(int signal) {
   struct sigaction action {};
@@ -44,12 +46,12 @@ void OnSignal(int signal) {
   errno = savedErrno;
 }
 
-void Install(int signal, void (*handler)(int)) {
+void Install(int signal, void (*handler)(int), struct sigaction* previous = nullptr) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(signal, &action, nullptr);
+  sigaction(signal, &action, previous);
 }
 
 // A signal the program was started to ignore (nohup ignores SIGHUP) stays ignored.
@@ -72,7 +74,12 @@ bool NonBlockingAndPrivate(int fd) {
 CloseSignals::CloseSignals() {
   static_assert(std::extent_v<decltype(watched_)> == std::size(kSignals));
   int ends[2];
-  if (pipe(ends) != 0 || !NonBlockingAndPrivate(ends[0]) || !NonBlockingAndPrivate(ends[1])) {
+  if (pipe(ends) != 0) {
+    throw RuntimeError("cannot watch for signals");
+  }
+  if (!NonBlockingAndPrivate(ends[0]) || !NonBlockingAndPrivate(ends[1])) {
+    close(ends[0]);
+    close(ends[1]);
     throw RuntimeError("cannot watch for signals");
   }
   read_ = ends[0];
@@ -87,7 +94,7 @@ CloseSignals::CloseSignals() {
       Install(kSignals[i], OnSignal);
     }
   }
-  Install(SIGALRM, OnGraceOver);
+  Install(SIGALRM, OnGraceOver, &previousAlarm);
   // A parent may hand its blocked signals down; the grace period needs its alarm too.
   sigaddset(&set, SIGALRM);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
@@ -100,6 +107,7 @@ CloseSignals::~CloseSignals() {
       Install(kSignals[i], SIG_DFL);
     }
   }
+  sigaction(SIGALRM, &previousAlarm, nullptr);
   close(read_);
   close(writeEnd);
   writeEnd = -1;

@@ -171,14 +171,10 @@ void Connection::Release() {
     layerShell_ = nullptr;
   }
   for (wl_seat* seat : seats_) {
-    // From version 5 the compositor is told, and frees its side of the seat too.
-    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(seat)) >= WL_SEAT_RELEASE_SINCE_VERSION) {
-      wl_seat_release(seat);
-    } else {
-      wl_seat_destroy(seat);
-    }
+    ReleaseSeat(seat);
   }
   seats_.clear();
+  seatNames_.clear();
   if (shm_ != nullptr) {
     wl_shm_destroy(shm_);
     shm_ = nullptr;
@@ -251,6 +247,9 @@ void Connection::WatchLogicalSize(Output& output) {
 
 void Connection::OnGlobalRemove(void* data, wl_registry* /*registry*/, std::uint32_t name) {
   auto& self = *static_cast<Connection*>(data);
+  if (self.RemoveSeat(name)) {
+    return;
+  }
   const auto gone = std::find_if(self.outputs_.begin(), self.outputs_.end(),
                                  [&](const auto& output) { return output->name == name; });
   if (gone == self.outputs_.end()) {
@@ -275,9 +274,42 @@ void Connection::ReleaseOutput(wl_output* output) {
   }
 }
 
+void Connection::ReleaseSeat(wl_seat* seat) {
+  // From version 5 the compositor is told, and frees its side of the seat too.
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(seat)) >= WL_SEAT_RELEASE_SINCE_VERSION) {
+    wl_seat_release(seat);
+  } else {
+    wl_seat_destroy(seat);
+  }
+}
+
+bool Connection::RemoveSeat(std::uint32_t name) {
+  const auto announced =
+      std::find_if(seatGlobals_.begin(), seatGlobals_.end(),
+                   [&](const SeatGlobal& global) { return global.name == name; });
+  if (announced != seatGlobals_.end()) {
+    seatGlobals_.erase(announced);
+    return true;
+  }
+  const auto bound = std::find(seatNames_.begin(), seatNames_.end(), name);
+  if (bound == seatNames_.end()) {
+    return false;
+  }
+  const auto index = bound - seatNames_.begin();
+  wl_seat* seat = seats_[static_cast<std::size_t>(index)];
+  if (seatRemoved) {
+    seatRemoved(seat);
+  }
+  seats_.erase(seats_.begin() + index);
+  seatNames_.erase(bound);
+  ReleaseSeat(seat);
+  return true;
+}
+
 void Connection::BindSeat(std::uint32_t name, std::uint32_t version) {
   auto* seat = Bind<wl_seat>(registry_, name, &wl_seat_interface, version, kSeatVersion);
   seats_.push_back(seat);
+  seatNames_.push_back(name);
   if (seatsAsked_ && seatAdded) {
     seatAdded(seat);
   }

@@ -52,6 +52,8 @@ class Connection {
   // seatAdded once the caller has asked for the seats.
   const std::vector<wl_seat*>& Seats();
   std::function<void(wl_seat*)> seatAdded;
+  // Told when a seat is gone, before it is released.
+  std::function<void(wl_seat*)> seatRemoved;
   zwlr_layer_shell_v1* layerShell() const { return layerShell_; }
   zwp_relative_pointer_manager_v1* relativePointers() const { return relativePointers_; }
   wp_fractional_scale_manager_v1* fractionalScales() const { return fractionalScales_; }
@@ -84,6 +86,9 @@ class Connection {
   void AddOutput(std::uint32_t name, std::uint32_t version);
   void BindSeat(std::uint32_t name, std::uint32_t version);
   static void ReleaseOutput(wl_output* output);
+  static void ReleaseSeat(wl_seat* seat);
+  // A seat, bound or not, whose global is gone; false when `name` is not a seat's.
+  bool RemoveSeat(std::uint32_t name);
   // The constructor's work once connected: the globals bound and the outputs' first state read.
   void BindGlobals();
   // Destroys every object of ours and disconnects; once only, however often it is called.
@@ -100,6 +105,7 @@ class Connection {
   };
   std::vector<SeatGlobal> seatGlobals_;  // announced, not yet bound
   std::vector<wl_seat*> seats_;
+  std::vector<std::uint32_t> seatNames_;  // each bound seat's global, in the same order
   bool seatsAsked_ = false;
   zwlr_layer_shell_v1* layerShell_ = nullptr;
   wp_fractional_scale_manager_v1* fractionalScales_ = nullptr;

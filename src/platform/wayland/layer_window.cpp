@@ -95,6 +95,11 @@ void LayerWindow::Attach(const PictureBuffer& picture, const PixelRect& place) {
     wp_viewport_set_destination(viewport_, fractional ? picture.surfaceSize().width : -1,
                                 fractional ? picture.surfaceSize().height : -1);
   }
+  // The picture has no transparent pixel: the compositor need not blend it, only the margin.
+  wl_region* opaque = wl_compositor_create_region(connection_.compositor());
+  wl_region_add(opaque, 0, 0, picture.opaqueSize().width, picture.opaqueSize().height);
+  wl_surface_set_opaque_region(surface_, opaque);
+  wl_region_destroy(opaque);
   wl_surface_attach(surface_, picture.buffer(), 0, 0);
   wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
   Commit({place_.x, place_.y});

@@ -45,14 +45,20 @@ SurfaceScale ChooseScale(const OutputState& output, std::optional<int> preferred
 }
 
 ScaledPicture ScalePicture(int width, int height, SurfaceScale scale) {
+  ScaledPicture scaled;
   if (!scale.viewport) {
     const int whole = std::max(scale.per120 / kWhole, 1);
-    return {SurfaceSize(width, height, whole), BufferSize(width, height, whole), whole};
+    scaled = {SurfaceSize(width, height, whole), BufferSize(width, height, whole), whole, {}};
+  } else {
+    const PixelSize surface{CoveringSide(width, scale.per120), CoveringSide(height, scale.per120)};
+    const PixelSize buffer{std::max(width, surface.width * scale.per120 / kWhole),
+                           std::max(height, surface.height * scale.per120 / kWhole)};
+    scaled = {surface, buffer, 1, {}};
   }
-  const PixelSize surface{CoveringSide(width, scale.per120), CoveringSide(height, scale.per120)};
-  const PixelSize buffer{std::max(width, surface.width * scale.per120 / kWhole),
-                         std::max(height, surface.height * scale.per120 / kWhole)};
-  return {surface, buffer, 1};
+  // The buffer covers the surface exactly; the picture is its top left part, rounded in.
+  scaled.opaque = {width * scaled.surface.width / scaled.buffer.width,
+                   height * scaled.surface.height / scaled.buffer.height};
+  return scaled;
 }
 
 PixelSize LogicalSize(const OutputState& output) {

@@ -50,6 +50,8 @@ struct ScaledPicture {
   PixelSize surface;
   PixelSize buffer;
   int bufferScale = 1;
+  // The part of the surface the picture covers whole, without the margin: its opaque region.
+  PixelSize opaque;
 };
 ScaledPicture ScalePicture(int width, int height, SurfaceScale scale);
 

@@ -17,6 +17,7 @@ PictureBuffer::PictureBuffer(wl_shm* shm, const Bitmap& picture, SurfaceScale sc
   const ScaledPicture scaled = ScalePicture(picture.width, picture.height, scale);
   bufferScale_ = scaled.bufferScale;
   surface_ = scaled.surface;
+  opaque_ = scaled.opaque;
   const PixelSize size = scaled.buffer;
   const int stride = size.width * 4;
   const std::size_t bytes =

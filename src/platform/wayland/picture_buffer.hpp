@@ -27,12 +27,15 @@ class PictureBuffer {
   int bufferScale() const { return bufferScale_; }
   // The surface's size in logical pixels.
   PixelSize surfaceSize() const { return surface_; }
+  // The part of the surface that is picture, not margin, in logical pixels: no blending there.
+  PixelSize opaqueSize() const { return opaque_; }
 
  private:
   wl_buffer* buffer_ = nullptr;
   SurfaceScale scale_;
   int bufferScale_ = 1;
   PixelSize surface_;
+  PixelSize opaque_;
 };
 
 }  // namespace glider::wayland

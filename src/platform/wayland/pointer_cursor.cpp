@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 namespace glider::wayland {
@@ -9,6 +10,8 @@ namespace {
 
 constexpr int kDefaultSize = 24;
 constexpr int kLargestSize = 1024;
+// Set_buffer_scale came with version 3 of wl_surface.
+constexpr std::uint32_t kBufferScaleVersion = 3;
 
 }  // namespace
 
@@ -68,20 +71,23 @@ void PointerCursor::Load() {
     return;
   }
   surface_ = wl_compositor_create_surface(compositor_);
-  wl_surface_set_buffer_scale(surface_, scale_);
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= kBufferScaleVersion) {
+    wl_surface_set_buffer_scale(surface_, scale_);
+  }
   wl_surface_attach(surface_, buffer, 0, 0);
   wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
   wl_surface_commit(surface_);
 }
 
-void PointerCursor::SetScale(int scale) {
+bool PointerCursor::SetScale(int scale) {
   scale = std::max(scale, 1);
   if (scale == scale_) {
-    return;
+    return false;
   }
   scale_ = scale;
   Unload();
   Load();
+  return true;
 }
 
 void PointerCursor::Enter(wl_pointer* pointer, std::uint32_t serial) {

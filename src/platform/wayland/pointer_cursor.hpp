@@ -1,7 +1,7 @@
 // The pointer's image over the window: the cursor theme's default arrow (XCURSOR_THEME, else the
 // theme the cursor library falls back to), at XCURSOR_SIZE logical pixels, else 24, drawn at the
-// output's integer scale. Set on every enter; where no image can be loaded, none is set and the
-// compositor shows what it shows.
+// output's integer scale. Set on every enter, and again for the pointers inside when the scale
+// changes; where no image can be loaded, none is set and the compositor shows what it shows.
 #pragma once
 
 #include <wayland-client.h>
@@ -21,8 +21,9 @@ class PointerCursor {
   PointerCursor(const PointerCursor&) = delete;
   PointerCursor& operator=(const PointerCursor&) = delete;
 
-  // The image at `scale`, loaded anew when the scale is new.
-  void SetScale(int scale);
+  // The image at `scale`, loaded anew when the scale is new: true then, and the surface the
+  // pointers showed is gone, so each must be given the new one.
+  bool SetScale(int scale);
   // Shows it for `pointer`'s enter of `serial`.
   void Enter(wl_pointer* pointer, std::uint32_t serial);
 

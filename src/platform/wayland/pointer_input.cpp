@@ -7,18 +7,15 @@
 // three are ignored. Each seat's touch screen is in touch_input.cpp.
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
+
 #include "platform/wayland/wayland_native.hpp"
 
 namespace glider::wayland {
 namespace {
 
-// wl_pointer.release came with version 3 of the seat, frames with version 5.
-constexpr std::uint32_t kReleaseVersion = 3;
+// Frames came with version 5 of the seat.
 constexpr std::uint32_t kFrameVersion = 5;
-
-WaylandNative::SeatInput& SeatOf(void* data) {
-  return *static_cast<WaylandNative::SeatInput*>(data);
-}
 
 std::int16_t ButtonOf(std::uint32_t code) {
   switch (code) {
@@ -37,6 +34,7 @@ std::int16_t ButtonOf(std::uint32_t code) {
 
 void WaylandNative::WatchSeats() {
   connection_.seatAdded = [this](wl_seat* seat) { WatchSeat(seat); };
+  connection_.seatRemoved = [this](wl_seat* seat) { ForgetSeat(seat); };
   for (wl_seat* seat : connection_.Seats()) {
     WatchSeat(seat);
   }
@@ -58,6 +56,19 @@ void WaylandNative::WatchSeat(wl_seat* seat) {
       .name = [](void* /*data*/, wl_seat* /*seat*/, const char* /*name*/) {},
   };
   wl_seat_add_listener(seat, &kSeatListener, &input);
+}
+
+// A seat that goes away takes its held buttons and touch point with it: lost releases.
+void WaylandNative::ForgetSeat(wl_seat* seat) {
+  const auto gone = std::find_if(seats_.begin(), seats_.end(),
+                                 [&](const auto& input) { return input->seat == seat; });
+  if (gone == seats_.end()) {
+    return;
+  }
+  LoseGrab(**gone);
+  ReleasePointer(**gone);
+  ReleaseTouch(**gone);
+  seats_.erase(gone);
 }
 
 void WaylandNative::OnCapabilities(SeatInput& input, std::uint32_t capabilities) {
@@ -107,6 +118,7 @@ void WaylandNative::ReleaseSeats() {
   }
   seats_.clear();
   connection_.seatAdded = nullptr;
+  connection_.seatRemoved = nullptr;
 }
 
 void WaylandNative::ReleasePointer(SeatInput& input) {
@@ -115,7 +127,7 @@ void WaylandNative::ReleasePointer(SeatInput& input) {
     input.relative = nullptr;
   }
   if (input.pointer != nullptr) {
-    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(input.pointer)) >= kReleaseVersion) {
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(input.pointer)) >= kInputReleaseVersion) {
       wl_pointer_release(input.pointer);
     } else {
       wl_pointer_destroy(input.pointer);
@@ -125,13 +137,13 @@ void WaylandNative::ReleasePointer(SeatInput& input) {
   input.inside = false;
 }
 
-bool WaylandNative::Holding() const {
+// A move carries what every seat holds: one seat's move must not read as another's release.
+std::int16_t WaylandNative::Held() const {
+  int held = 0;
   for (const auto& input : seats_) {
-    if (input->held != 0 || input->touchPoint.Down()) {
-      return true;
-    }
+    held |= input->held | (input->touchPoint.Down() ? mouse::kLeftButton : 0);
   }
-  return false;
+  return static_cast<std::int16_t>(held);
 }
 
 // The core releases every button held, where the pointer was last seen.
@@ -150,6 +162,7 @@ void WaylandNative::OnEnter(SeatInput& input, std::uint32_t serial, wl_surface* 
     return;
   }
   input.inside = true;
+  input.enterSerial = serial;
   if (cursor_) {
     cursor_->Enter(input.pointer, serial);
   }
@@ -173,7 +186,7 @@ void WaylandNative::OnMotion(SeatInput& input, std::uint32_t timeMs, double x, d
 // One move for the reports of a frame, if they moved the pointer.
 void WaylandNative::OnFrame(SeatInput& input) {
   if (input.position.Frame() && input.inside) {
-    heard_.push_back({Heard::Kind::Move, input.held, input.motionMs, input.position.Position()});
+    heard_.push_back({Heard::Kind::Move, Held(), input.motionMs, input.position.Position()});
   }
 }
 

@@ -57,19 +57,8 @@ void PointerPosition::Local(double x, double y) {
     haveLocal_ = true;
     return;
   }
-  const Point current{applied_.x + x, applied_.y + y};
-  if (!held_) {
-    position_ = current;
-  } else {
-    const Point fromPress{pressedAt_.x + x, pressedAt_.y + y};
-    local_ = {x, y};
-    if (haveRelative_) {
-      Judge({position_.x + relative_.x, position_.y + relative_.y});
-    }
-    position_ = fromPress_ ? fromPress : current;
-  }
-  relative_ = {};
-  haveRelative_ = false;
+  // No relative motion comes, so no verdict: the surface's place now.
+  position_ = {applied_.x + x, applied_.y + y};
   moved_ = true;
 }
 

@@ -52,11 +52,10 @@ class PointerPosition {
   void Enter(double x, double y);
   // A motion report, surface-local.
   void Local(double x, double y);
-  // A relative motion report: how far the pointer moved, accelerated as it moves on the screen.
+  // A relative motion report, while it follows relative-pointer: how far the pointer moved,
+  // accelerated as it moves on the screen.
   void Relative(double dx, double dy);
-  // The end of a group of reports; true when the pointer's place changed with it. Without
-  // relative-pointer, a relative motion that brought no new place with it (the pointer stood at
-  // the edge of the layout) is no evidence for the next one.
+  // The end of a group of reports; true when the pointer's place changed with it.
   bool Frame();
   // The first button went down / the last one came up.
   void Grab(bool held);

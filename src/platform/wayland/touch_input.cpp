@@ -5,16 +5,6 @@
 #include "platform/wayland/wayland_native.hpp"
 
 namespace glider::wayland {
-namespace {
-
-// wl_touch.release came with version 3 of the seat.
-constexpr std::uint32_t kReleaseVersion = 3;
-
-WaylandNative::SeatInput& SeatOf(void* data) {
-  return *static_cast<WaylandNative::SeatInput*>(data);
-}
-
-}  // namespace
 
 void WaylandNative::WatchTouch(SeatInput& input) {
   input.touch = wl_seat_get_touch(input.seat);
@@ -26,7 +16,7 @@ void WaylandNative::ReleaseTouch(SeatInput& input) {
     return;
   }
   OnTouch(input, input.touchPoint.Cancel(), 0);
-  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(input.touch)) >= kReleaseVersion) {
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(input.touch)) >= kInputReleaseVersion) {
     wl_touch_release(input.touch);
   } else {
     wl_touch_destroy(input.touch);
@@ -45,7 +35,7 @@ void WaylandNative::OnTouch(SeatInput& input, std::optional<TouchPoint::Step> st
       heard_.push_back({Heard::Kind::Press, mouse::kLeftButton, timeMs, at});
       break;
     case TouchPoint::Step::Move:
-      heard_.push_back({Heard::Kind::Move, mouse::kLeftButton, timeMs, at});
+      heard_.push_back({Heard::Kind::Move, Held(), timeMs, at});
       break;
     case TouchPoint::Step::Release:
       heard_.push_back({Heard::Kind::Release, mouse::kLeftButton, timeMs, at});

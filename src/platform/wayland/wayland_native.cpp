@@ -147,7 +147,13 @@ void WaylandNative::FollowOutput() {
   for (auto& input : seats_) {
     input->position.Bounds(screen);
   }
-  cursor_->SetScale(output->state.scale);
+  if (cursor_->SetScale(output->state.scale)) {
+    for (auto& input : seats_) {
+      if (input->inside) {
+        cursor_->Enter(input->pointer, input->enterSerial);
+      }
+    }
+  }
   const SurfaceScale scale = ScaleFor(*output);
   if (scale != buffer_->scale()) {
     if (!retired_) {  // the one attached now stays until the new one replaces it

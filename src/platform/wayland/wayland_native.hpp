@@ -66,7 +66,8 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
     PointerPosition position;
     TouchPoint touchPoint;
     bool inside = false;
-    std::int16_t held = 0;  // buttons pressed on the surface, as the listeners heard them
+    std::uint32_t enterSerial = 0;  // of the last enter, to set the cursor again
+    std::int16_t held = 0;          // buttons pressed on the surface, as the listeners heard them
     std::uint32_t motionMs = 0;
   };
 
@@ -88,11 +89,13 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
   // The pointers (pointer_input.cpp).
   void WatchSeats();
   void WatchSeat(wl_seat* seat);
+  void ForgetSeat(wl_seat* seat);
   void OnCapabilities(SeatInput& input, std::uint32_t capabilities);
   void ReleaseSeats();
   void ReleasePointer(SeatInput& input);
   void LoseGrab(SeatInput& input);
-  bool Holding() const;
+  std::int16_t Held() const;
+  bool Holding() const { return Held() != 0; }
   void OnEnter(SeatInput& input, std::uint32_t serial, wl_surface* surface, double x, double y);
   void OnMotion(SeatInput& input, std::uint32_t timeMs, double x, double y);
   void OnFrame(SeatInput& input);
@@ -131,5 +134,13 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
   std::vector<Heard> heard_;
   BackendCore* core_ = nullptr;  // while Run runs
 };
+
+// wl_pointer.release and wl_touch.release came with version 3 of the seat.
+inline constexpr std::uint32_t kInputReleaseVersion = 3;
+
+// The seat a pointer's or touch screen's listener was given.
+inline WaylandNative::SeatInput& SeatOf(void* data) {
+  return *static_cast<WaylandNative::SeatInput*>(data);
+}
 
 }  // namespace glider::wayland
