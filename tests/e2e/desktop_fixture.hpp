@@ -72,6 +72,13 @@ class Desktop : public ::testing::Test {
 inline std::vector<Rect> WatchMoves(XServer& server, Window window, std::size_t count) {
   Window top = server.TopLevel(window);
   XSelectInput(server.display(), top, StructureNotifyMask);
+  // Reports still queued from an earlier watch are old moves: under load a watch stops reading
+  // with many of them in the queue. Once the server has answered, every report sent before the
+  // selection took effect is in the queue, and goes.
+  XSync(server.display(), False);
+  XEvent stale;
+  while (XCheckTypedWindowEvent(server.display(), top, ConfigureNotify, &stale)) {
+  }
   std::vector<Rect> moves;
   WaitFor(
       [&] {

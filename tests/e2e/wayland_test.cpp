@@ -666,8 +666,39 @@ TEST_F(HiDpiDesktop, OnePicturePixelOnOneDevicePixelAndOneLogicalPixelATick) {
     later = FindPicture(Screenshot(sway), picture);
     return later && std::abs(later->x - device->x) >= 10;
   }));
+  const long elapsed = TicksSince(start);
   EXPECT_EQ(later->x % 2, 0);
-  EXPECT_EQ(std::abs(later->x - device->x), std::abs(later->y - device->y));
+  EXPECT_EQ(later->y % 2, 0);
+  // A slow screenshot may come after a turn at an edge. Each axis tells the ticks it took from
+  // the first place to the second: straight on in the direction it left the centre in, or there
+  // and back from the edge one logical pixel beyond the band ahead of it. Both axes took the
+  // same ticks, and no more than have passed.
+  const int bandRight = sway.logicalWidth() - kPictureWidth / sway.options().scale;
+  const int bandBottom = sway.logicalHeight() - kPictureHeight / sway.options().scale;
+  const auto ticks = [](int from, int to, int centre, int bandEnd) {
+    std::vector<int> possible;
+    const int direction = from > centre ? 1 : from < centre ? -1 : 0;
+    for (const int d : {1, -1}) {
+      if (direction != 0 && d != direction) {
+        continue;
+      }
+      if ((to - from) * d >= 0) {
+        possible.push_back(std::abs(to - from));
+      }
+      possible.push_back(d > 0 ? 2 * (bandEnd + 1) - from - to : from + to + 2);
+    }
+    return possible;
+  };
+  const std::vector<int> acrossTicks = ticks(device->x / 2, later->x / 2, CentreX(), bandRight);
+  const std::vector<int> downTicks = ticks(device->y / 2, later->y / 2, CentreY(), bandBottom);
+  EXPECT_TRUE(std::any_of(acrossTicks.begin(), acrossTicks.end(),
+                          [&](int t) {
+                            return t > 0 && t <= elapsed + 1 &&
+                                   std::find(downTicks.begin(), downTicks.end(), t) !=
+                                       downTicks.end();
+                          }))
+      << "from " << device->x << "," << device->y << " to " << later->x << "," << later->y
+      << " device px";
 }
 
 class XwaylandSwayDesktop : public SwayDesktop {
