@@ -21,18 +21,7 @@ namespace {
 // above other applications' windows only a Mac can show.
 TEST_F(Desktop, CocoaAppearsBorderlessCentredAtThePicturesSizeAtTheFloatingLevel) {
   Glider glider(server);
-  const Rect r = glider.Geometry();
-  EXPECT_EQ(server.Text(glider.window(), "WM_NAME"), "Form1");
-  EXPECT_EQ(r.width, kPictureWidth);
-  EXPECT_EQ(r.height, kPictureHeight);
-  // It glides from the first tick on, so it is seen some way along a diagonal from the centre.
-  const int dx = std::abs(r.x - (kScreenWidth - kPictureWidth) / 2);
-  const int dy = std::abs(r.y - (kScreenHeight - kPictureHeight) / 2);
-  EXPECT_LE(dx, 60);
-  EXPECT_LE(std::abs(dx - dy), 1);
-  XGrabServer(server.display());
-  EXPECT_EQ(server.Geometry(server.TopLevel(glider.window())), glider.Geometry());
-  XUngrabServer(server.display());
+  ExpectBorderlessCentredAtThePicturesSize(server, glider);
   // GNUstep asks for the level once the window is mapped, so the properties follow a moment
   // later.
   const auto has = [&](const char* property, const char* value) {

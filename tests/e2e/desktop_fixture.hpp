@@ -5,6 +5,7 @@
 // GoogleTest comes before the X headers, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,23 @@ class Desktop : public ::testing::Test {
   const std::string wm = WindowManagerUnderTest();
   XServer server;
 };
+
+// Titled "Form1", at the picture's size, some way along a diagonal from the centre (it glides from
+// the first tick on), and with no frame: what stands among the root's children is exactly the
+// picture. Both are read with the server held, so that no move falls between the two.
+inline void ExpectBorderlessCentredAtThePicturesSize(XServer& server, Glider& glider) {
+  const Rect r = glider.Geometry();
+  EXPECT_EQ(server.Text(glider.window(), "WM_NAME"), "Form1");
+  EXPECT_EQ(r.width, kPictureWidth);
+  EXPECT_EQ(r.height, kPictureHeight);
+  const int dx = std::abs(r.x - (kScreenWidth - kPictureWidth) / 2);
+  const int dy = std::abs(r.y - (kScreenHeight - kPictureHeight) / 2);
+  EXPECT_LE(dx, 60);
+  EXPECT_LE(std::abs(dx - dy), 1);
+  XGrabServer(server.display());
+  EXPECT_EQ(server.Geometry(server.TopLevel(glider.window())), glider.Geometry());
+  XUngrabServer(server.display());
+}
 
 // Every move the server carries out, as the window's top-level window reports it.
 inline std::vector<Rect> WatchMoves(XServer& server, Window window, std::size_t count) {

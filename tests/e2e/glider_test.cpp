@@ -16,20 +16,7 @@ namespace {
 
 TEST_F(Desktop, AppearsBorderlessCentredAboveAndOffTheTaskBar) {
   Glider glider(server);
-  const Rect r = glider.Geometry();
-  EXPECT_EQ(server.Text(glider.window(), "WM_NAME"), "Form1");
-  EXPECT_EQ(r.width, kPictureWidth);
-  EXPECT_EQ(r.height, kPictureHeight);
-  // It glides from the first tick on, so it is seen some way along a diagonal from the centre.
-  const int dx = std::abs(r.x - (kScreenWidth - kPictureWidth) / 2);
-  const int dy = std::abs(r.y - (kScreenHeight - kPictureHeight) / 2);
-  EXPECT_LE(dx, 60);
-  EXPECT_LE(std::abs(dx - dy), 1);
-  // No frame: what stands among the root's children is exactly the picture. Both are read with
-  // the server held, so that no move falls between the two.
-  XGrabServer(server.display());
-  EXPECT_EQ(server.Geometry(server.TopLevel(glider.window())), glider.Geometry());
-  XUngrabServer(server.display());
+  ExpectBorderlessCentredAtThePicturesSize(server, glider);
   const std::vector<Atom> state = server.AtomsOf(glider.window(), "_NET_WM_STATE");
   for (const char* wanted : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR"}) {
     EXPECT_NE(std::find(state.begin(), state.end(), server.atom(wanted)), state.end()) << wanted;
