@@ -61,8 +61,10 @@ DISPLAY=":$number" "$work/build-good/glider" &
 glider=$!
 size=""
 for _ in $(seq 1 500); do
+  # The window exists, at its design-time size, before Load has sized it and it is shown.
   size=$(DISPLAY=":$number" xwininfo -name Form1 2>/dev/null |
-    awk '/Width:/ {w=$2} /Height:/ {h=$2} END {if (w) print w "x" h}' || true)
+    awk '/Width:/ {w=$2} /Height:/ {h=$2} /Map State: IsViewable/ {shown=1}
+         END {if (w && shown) print w "x" h}' || true)
   [[ -n "$size" ]] && break
   sleep 0.02
 done
