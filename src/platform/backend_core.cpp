@@ -225,12 +225,7 @@ void BackendCore::Motion(std::int16_t down, std::int16_t shift, PixelPoint at) {
     return;
   }
   Handling handling(*this);
-  for (const std::int16_t button : kButtons) {
-    if ((held_ & button) != 0 && (down & button) == 0 && exists_) {
-      held_ = static_cast<std::int16_t>(held_ & ~button);
-      form_->Image1_MouseUp(button, 0, PointerX(pointer_.x), PointerY(pointer_.y));
-    }
-  }
+  ReleaseUnseen(static_cast<std::int16_t>(held_ & ~down));
   pointer_ = at;
   if (exists_) {
     form_->Image1_MouseMove(down, shift, PointerX(at.x), PointerY(at.y));
@@ -243,13 +238,18 @@ void BackendCore::LoseRelease() {
     return;
   }
   Handling handling(*this);
+  ReleaseUnseen(held_);
+  handling.Done();
+}
+
+// Each of `buttons` that is held goes up once, where the pointer was last seen.
+void BackendCore::ReleaseUnseen(std::int16_t buttons) {
   for (const std::int16_t button : kButtons) {
-    if ((held_ & button) != 0 && exists_) {
+    if ((held_ & buttons & button) != 0 && exists_) {
       held_ = static_cast<std::int16_t>(held_ & ~button);
       form_->Image1_MouseUp(button, 0, PointerX(pointer_.x), PointerY(pointer_.y));
     }
   }
-  handling.Done();
 }
 
 void BackendCore::Reported(PixelPoint at) {

@@ -107,6 +107,7 @@ class BackendCore : public Backend {
   class Handling;
   void RequireLoaded() const;
   void DestroyWindow();
+  void ReleaseUnseen(std::int16_t buttons);
   void TakeOver(PixelPoint at);
   void TakeOverWhereItStands();
   float PointerX(int x);

@@ -239,19 +239,13 @@ TEST_F(LargeDesktop, AKeyboardMoveWithThePointerAwayIsNotFought) {
   const Direction before = Heading(server, glider);
 
   Places places(server, glider.window());
-  const auto key = [&](const char* keysym) {
-    server.Key(keysym, true);
-    server.Key(keysym, false);
-  };
-  server.Key("Alt_L", true);
-  key("space");
-  server.Key("Alt_L", false);
+  server.WindowMenu();
   usleep(200'000);
-  key("m");
+  server.Tap("m");
   usleep(200'000);
   places.Clear();
   for (int i = 0; i < 8; ++i) {
-    key("Right");
+    server.Tap("Right");
     usleep(150'000);
     places.Take();
   }
@@ -261,7 +255,7 @@ TEST_F(LargeDesktop, AKeyboardMoveWithThePointerAwayIsNotFought) {
   const int step = moved[1].x - moved[0].x;
   EXPECT_GT(step, 0);
   EXPECT_LE(MovesAgainst(moved, step, 0), 2) << "of " << moved.size() << " moves";
-  key("Return");
+  server.Tap("Return");
   const Rect put = glider.Geometry();
   EXPECT_EQ(put.x, moved.back().x);
   EXPECT_EQ(put.y, moved.back().y);

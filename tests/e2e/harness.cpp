@@ -526,6 +526,17 @@ void XServer::Key(const char* keysym, bool press) {
   XSync(display_, False);
 }
 
+void XServer::Tap(const char* keysym) {
+  Key(keysym, true);
+  Key(keysym, false);
+}
+
+void XServer::WindowMenu() {
+  Key("Alt_L", true);
+  Tap("space");
+  Key("Alt_L", false);
+}
+
 // At a person's pace: the server carries out each event the given time after the one before.
 void XServer::Click(int x, int y) {
   constexpr unsigned long kHeldMs = 30;

@@ -104,6 +104,10 @@ class XServer {
   void Click(int x, int y);
   // A key by its keysym's name ("Alt_L"), through XTest.
   void Key(const char* keysym, bool press);
+  // Pressed and released.
+  void Tap(const char* keysym);
+  // Alt+Space: the window menu of the window with the focus.
+  void WindowMenu();
 
   void SendDeleteWindow(Window window);
 

@@ -268,19 +268,13 @@ TEST_F(Wine, AltSpaceMovesItByKeyboardAndTheGlideGoesOnFromThere) {
   server.Button(1, false);
   ASSERT_TRUE(WaitFor([&] { return glider.Geometry().x > held.x + 20; }));
 
-  const auto key = [&](const char* keysym) {
-    server.Key(keysym, true);
-    server.Key(keysym, false);
-  };
-  server.Key("Alt_L", true);
-  key("space");
-  server.Key("Alt_L", false);
+  server.WindowMenu();
   usleep(300'000);
-  key("m");
+  server.Tap("m");
   usleep(300'000);
   std::vector<Rect> moved{glider.Geometry()};
   for (int i = 0; i < 4; ++i) {
-    key("Left");
+    server.Tap("Left");
     usleep(200'000);
     moved.push_back(glider.Geometry());
   }
@@ -291,7 +285,7 @@ TEST_F(Wine, AltSpaceMovesItByKeyboardAndTheGlideGoesOnFromThere) {
     EXPECT_EQ(moved[i].x - moved[i - 1].x, step) << "arrow " << i;
     EXPECT_EQ(moved[i].y, moved[0].y) << "arrow " << i;
   }
-  key("Return");
+  server.Tap("Return");
   const Rect put = glider.Geometry();
   const std::vector<Rect> after = WatchMoves(server, glider.window(), 20);
   ASSERT_EQ(after.size(), 20U);

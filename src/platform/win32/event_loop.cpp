@@ -198,7 +198,6 @@ LRESULT Win32Native::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
       // A new resolution or primary monitor: the band follows the screen at the next tick, the
       // pixel's size in twips now.
       core_->SetPixelSize(PixelSize());
-      core_->Apply();
       return 0;
     case WM_CLOSE:
       core_->Close(UnloadMode::FormControlMenu);
