@@ -137,6 +137,12 @@ if osslsigncode verify -in "$exe" -CAfile "$work/certs/stranger.pem" >/dev/null 
   fail "the signature verifies against a certificate that did not make it"
 fi
 echo "ok: glider.exe is signed (SHA-256) and verifies against its certificate only"
+# Whoever rebuilds without the key can still check a signed glider.exe: less its signature, it
+# is the unsigned one.
+osslsigncode remove-signature -in "$exe" -out "$work/signed/unsigned.exe" >/dev/null
+cmp "$work/signed/unsigned.exe" "$one/build/dist-win32/glider.exe" ||
+  fail "the signed glider.exe, less its signature, is not the unsigned one"
+echo "ok: less its signature, the signed glider.exe is the unsigned one"
 /usr/bin/python3 "$pe_test" "$exe" --stripped >"$work/pe.log" || {
   cat "$work/pe.log"
   fail "the signed glider.exe's resources"
