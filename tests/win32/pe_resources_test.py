@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Checks glider.exe from Linux: its version record, icon and manifest, that it needs no DLL beyond
-the system's, whether it carries symbols, and that the test build's hooks are not in it.
-    pe_resources_test.py GLIDER.EXE GLIDER_HOOKS.EXE [--stripped | --symbols]"""
+the system's, whether it carries symbols, and that the test build's hooks are not in it (a
+released, signed glider.exe comes without its test build).
+    pe_resources_test.py GLIDER.EXE [GLIDER_HOOKS.EXE] [--stripped | --symbols]"""
 import sys
 import xml.etree.ElementTree as ElementTree
 
@@ -11,6 +12,8 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "ole32.dll", "winmm.dl
                "advapi32.dll", "shell32.dll", "windowscodecs.dll"}
 
 failures = []
+options = [a for a in sys.argv[2:] if a.startswith("--")]
+hooks_exe = [a for a in sys.argv[2:] if not a.startswith("--")]
 
 
 def check(condition, what):
@@ -96,15 +99,17 @@ def section_name(section):
 
 debug = sorted(n for n in map(section_name, pe.sections) if n.startswith((".debug", "/")))
 has_symbols = bool(debug) or pe.FILE_HEADER.NumberOfSymbols > 0
-if "--stripped" in sys.argv[3:]:
+if "--stripped" in options:
     check(not has_symbols, "no symbols or debug sections: " + (", ".join(debug) or "none"))
-if "--symbols" in sys.argv[3:]:
+if "--symbols" in options:
     check(has_symbols and bool(debug), "symbols and debug sections kept: " + ", ".join(debug))
 
 # The environment variables that choose the test build's faults name them.
 HOOK = b"GLIDER_TEST_"
-with open(sys.argv[1], "rb") as shipped, open(sys.argv[2], "rb") as hooked:
-    check(HOOK in hooked.read(), "the test build has its hooks")
-    check(HOOK not in shipped.read(), "glider.exe has none of them")
+with open(sys.argv[1], "rb") as shipped:
+    check(HOOK not in shipped.read(), "glider.exe has no test hooks")
+for path in hooks_exe:
+    with open(path, "rb") as hooked:
+        check(HOOK in hooked.read(), "the test build has its hooks")
 
 sys.exit(1 if failures else 0)
