@@ -5,8 +5,14 @@
 // GoogleTest comes before the X headers, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
+#include <X11/Xutil.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.hpp"
@@ -17,6 +23,206 @@ inline constexpr int kScreenWidth = 1280;
 inline constexpr int kScreenHeight = 800;
 inline constexpr int kPictureWidth = 764;
 inline constexpr int kPictureHeight = 568;
+
+// A connection of the tests' own for asking the window manager and the program whether they have
+// caught up, apart from the main one: what it selects and reads never mixes with the watches
+// there. Made for one wait and closed after it, so a test that kills the server later leaves
+// none of these to break.
+class Prober {
+ public:
+  explicit Prober(XServer& server) : display_(XOpenDisplay(server.name().c_str())) {
+    if (display_ == nullptr) {
+      throw std::runtime_error("cannot connect to " + server.name());
+    }
+    root_ = DefaultRootWindow(display_);
+    probe_ = XCreateWindow(display_, root_, 0, 0, 1, 1, 0, CopyFromParent, InputOnly,
+                           CopyFromParent, 0, nullptr);
+    XSelectInput(display_, probe_, StructureNotifyMask);
+    // The program answers a ping to the root, for those that select its substructure.
+    XSelectInput(display_, root_, SubstructureNotifyMask);
+    XSync(display_, False);
+  }
+  ~Prober() { XCloseDisplay(display_); }
+  Prober(const Prober&) = delete;
+  Prober& operator=(const Prober&) = delete;
+
+  // The window manager has handled every request and event that reached it before this call,
+  // the presses it takes first and the moves the program asked for among them: it handles them
+  // in order, and the move of an unmapped window of ours is one it has to pass on (with no
+  // manager, the server carries it out itself).
+  bool ManagerCaughtUp() {
+    x_ = 1 - x_;
+    XMoveWindow(display_, probe_, x_, 0);
+    return Await([&](const XEvent& e) {
+      return e.type == ConfigureNotify && e.xconfigure.window == probe_ && e.xconfigure.x == x_;
+    });
+  }
+
+  // Whether the program's window takes pings (_NET_WM_PING).
+  bool TakesPings(Window window) {
+    Atom* protocols = nullptr;
+    int count = 0;
+    bool takes = false;
+    if (XGetWMProtocols(display_, window, &protocols, &count) != 0) {
+      const Atom ping = XInternAtom(display_, "_NET_WM_PING", False);
+      takes = std::find(protocols, protocols + count, ping) != protocols + count;
+      XFree(protocols);
+    }
+    return takes;
+  }
+
+  // The program has read every event that reached it before this call: it answers a ping in
+  // the order its events came.
+  bool Pinged(Window window) {
+    const Atom protocols = XInternAtom(display_, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display_, "_NET_WM_PING", False);
+    const long token = ++token_;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(ping);
+    event.xclient.data.l[1] = token;  // where a manager puts its time: ours tells our answers
+    event.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    return Await([&](const XEvent& e) {
+      return e.type == ClientMessage && e.xclient.message_type == protocols &&
+             e.xclient.format == 32 && static_cast<Atom>(e.xclient.data.l[0]) == ping &&
+             e.xclient.data.l[1] == token;
+    });
+  }
+
+ private:
+  template <class Matches>
+  bool Await(Matches matches) {
+    XFlush(display_);
+    return WaitFor(
+        [&] {
+          while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (matches(event)) {
+              return true;
+            }
+          }
+          return false;
+        },
+        20s);
+  }
+
+  ::Display* display_;
+  Window root_ = 0;
+  Window probe_ = 0;
+  int x_ = 0;
+  inline static long token_ = 0x6c000000;
+};
+
+// Waits until nothing moves the window any more: the program no longer glides it and the
+// manager has made every move asked of it. Returns where it then stands.
+//
+// Each round waits for the manager to catch up (a press it takes first has then been passed on
+// to the program), for the program's answer to a ping (it has then read that press) and for the
+// manager again (the moves the program asked for before answering have then been made). The
+// program's loop reads its events, ticks, reads them again and only then sleeps until the next
+// tick: so between the answers of any three rounds in a row it has ticked, and a tick while it
+// glides is a move. Four rounds with the window at one place therefore show it held, however a
+// stall of the program, the manager or the server falls: a slow machine only takes more rounds.
+// The rounds are two ticks apart, so that a toolkit that answers pings while it waits for its
+// timer (Wine, GNUstep) has reached a timer in between too.
+inline std::optional<Rect> HeldStill(XServer& server, Glider& glider,
+                                     std::chrono::milliseconds deadline = 60s) {
+  Prober prober(server);
+  if (!prober.TakesPings(glider.window())) {
+    ADD_FAILURE() << "the window takes no pings: nothing tells when the program has read an event";
+    return std::nullopt;
+  }
+  std::optional<Rect> first;
+  int rounds = 0;
+  const bool held = WaitFor(
+      [&] {
+        if (!prober.ManagerCaughtUp() || !prober.Pinged(glider.window()) ||
+            !prober.ManagerCaughtUp()) {
+          return false;
+        }
+        const Rect now = glider.Geometry();
+        rounds = first == now ? rounds + 1 : 1;
+        if (rounds == 1) {
+          first = now;
+        }
+        if (rounds >= 4) {
+          return true;
+        }
+        std::this_thread::sleep_for(20ms);
+        return false;
+      },
+      deadline);
+  return held ? first : std::nullopt;
+}
+
+// Every move the server carries out from the moment the watch is made, as the window's top-level
+// window reports it: made before an input, it sees every move that input brings. One at a time:
+// a second watch on the same window would take the first one's reports.
+class MoveWatch {
+ public:
+  MoveWatch(XServer& server, Window window) : server_(server), top_(server.TopLevel(window)) {
+    ::Display* display = server_.display();
+    XSelectInput(display, top_, StructureNotifyMask);
+    // Reports still queued from an earlier watch are old moves: under load a watch stops reading
+    // with many of them in the queue. Once the server has answered, every report sent before the
+    // selection took effect is in the queue, and goes.
+    XSync(display, False);
+    XEvent stale;
+    while (XCheckTypedWindowEvent(display, top_, ConfigureNotify, &stale)) {
+    }
+  }
+  ~MoveWatch() {
+    if (server_.display() != nullptr) {
+      XSelectInput(server_.display(), top_, NoEventMask);
+    }
+  }
+  MoveWatch(const MoveWatch&) = delete;
+  MoveWatch& operator=(const MoveWatch&) = delete;
+
+  // Reads what has come; every move seen so far.
+  const std::vector<Rect>& Take() {
+    ::Display* display = server_.display();
+    XSync(display, False);
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == ConfigureNotify && event.xconfigure.window == top_) {
+        seen_.push_back({event.xconfigure.x, event.xconfigure.y, event.xconfigure.width,
+                         event.xconfigure.height});
+      }
+    }
+    return seen_;
+  }
+  // Waits until there are `count` moves; fewer only past the deadline.
+  const std::vector<Rect>& Take(std::size_t count, std::chrono::milliseconds deadline = 20s) {
+    WaitFor([&] { return Take().size() >= count; }, deadline);
+    return seen_;
+  }
+  // Waits until the last move seen puts the window at (x, y).
+  bool WaitAt(int x, int y, std::chrono::milliseconds deadline = 20s) {
+    return WaitFor(
+        [&] {
+          const std::vector<Rect>& seen = Take();
+          return !seen.empty() && seen.back().x == x && seen.back().y == y;
+        },
+        deadline);
+  }
+  // Forgets the moves seen so far.
+  void Clear() {
+    Take();
+    seen_.clear();
+  }
+
+ private:
+  XServer& server_;
+  Window top_;
+  std::vector<Rect> seen_;
+};
 
 class Desktop : public ::testing::Test {
  public:
@@ -34,26 +240,25 @@ class Desktop : public ::testing::Test {
     });
   }
 
-  // Waits until the window has stopped: a press takes its time to reach the program when the
-  // window manager sees it first.
-  bool WaitStopped(Glider& glider) {
-    return WaitFor([&] { return StaysStill(glider, 60ms); });
-  }
+  // Waits until the window has stopped: the program no longer glides it and the manager has
+  // carried out every move it was asked for (HeldStill).
+  bool WaitStopped(Glider& glider) { return HeldStill(server, glider).has_value(); }
 
   struct Point {
     int x, y;
   };
-  // Presses the left button over the window, about (x, y) from its corner, and waits until it
-  // holds still. Returns the point of the picture that was grabbed: the window may have moved on
-  // a little before the press reached it.
+  // Presses the left button over the window, about (x, y) from its corner, and waits until the
+  // press has stopped it. Returns the point of the picture that was grabbed: the window may have
+  // moved on a little before the press reached it.
   Point Grab(Glider& glider, int x, int y) {
     const Rect before = glider.Geometry();
     const Point pointer{before.x + x, before.y + y};
     server.MovePointer(pointer.x, pointer.y);
     server.Button(1, true);
-    EXPECT_TRUE(WaitStopped(glider));
-    const Rect held = glider.Geometry();
-    return {pointer.x - held.x, pointer.y - held.y};
+    const std::optional<Rect> held = HeldStill(server, glider);
+    EXPECT_TRUE(held.has_value()) << "the press did not stop it";
+    const Rect at = held.value_or(glider.Geometry());
+    return {pointer.x - at.x, pointer.y - at.y};
   }
 
   // Holds for a while and says whether the window stayed where it was meanwhile.
@@ -86,32 +291,11 @@ inline void ExpectBorderlessCentredAtThePicturesSize(XServer& server, Glider& gl
   XUngrabServer(server.display());
 }
 
-// Every move the server carries out, as the window's top-level window reports it.
+// The next `count` moves the server carries out, as the window's top-level window reports them.
 inline std::vector<Rect> WatchMoves(XServer& server, Window window, std::size_t count) {
-  Window top = server.TopLevel(window);
-  XSelectInput(server.display(), top, StructureNotifyMask);
-  // Reports still queued from an earlier watch are old moves: under load a watch stops reading
-  // with many of them in the queue. Once the server has answered, every report sent before the
-  // selection took effect is in the queue, and goes.
-  XSync(server.display(), False);
-  XEvent stale;
-  while (XCheckTypedWindowEvent(server.display(), top, ConfigureNotify, &stale)) {
-  }
-  std::vector<Rect> moves;
-  WaitFor(
-      [&] {
-        while (moves.size() < count && XPending(server.display()) > 0) {
-          XEvent event;
-          XNextEvent(server.display(), &event);
-          if (event.type == ConfigureNotify && event.xconfigure.window == top) {
-            moves.push_back({event.xconfigure.x, event.xconfigure.y, event.xconfigure.width,
-                             event.xconfigure.height});
-          }
-        }
-        return moves.size() >= count;
-      },
-      20s);
-  XSelectInput(server.display(), top, NoEventMask);
+  MoveWatch watch(server, window);
+  std::vector<Rect> moves = watch.Take(count);
+  moves.resize(std::min(moves.size(), count));
   return moves;
 }
 
