@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The test command: installs what the tests need, lints every source (scripts/lint.sh: format and
-# clang-tidy), builds glider for Windows and twice for Linux (optimised, and a debug build under
-# AddressSanitizer and UndefinedBehaviorSanitizer; each with both the X11 and the Wayland
-# backend) and runs every test of each, the heavy ones included
-# (end-to-end under each window manager and on Wayland, the build around another picture, the
-# Debian package with lintian), with warnings as errors. Each stage's wall time is printed as it
-# ends, and all of them in one line at the end.
+# clang-tidy), checks that the macOS build generates and compiles in strict POSIX
+# (scripts/check-darwin.sh), builds glider for Windows and twice for Linux (optimised, and a
+# debug build under AddressSanitizer and UndefinedBehaviorSanitizer; each with both the X11 and
+# the Wayland backend) and runs every test of each, the heavy ones included (end-to-end under
+# each window manager and on Wayland, the build around another picture, the Debian package with
+# lintian, the release made twice), with warnings as errors. Each stage's wall time is printed
+# as it ends, and all of them in one line at the end.
 #   scripts/test.sh                       everything
 #   scripts/test.sh --long                the soak instead: ten minutes of gliding
 #                                         (GLIDER_SOAK_SECONDS to change)
@@ -73,6 +74,11 @@ end
 if [[ $mode == all ]]; then
   begin "lint"
   scripts/lint.sh
+  end
+  # The macOS build, which no machine here can make: CMake generates it, and what it compiles
+  # is strict POSIX.
+  begin "darwin configure"
+  scripts/check-darwin.sh
   end
 fi
 

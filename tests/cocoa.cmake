@@ -1,7 +1,7 @@
 # The Cocoa backend's tests: its coordinates and scale rule on every build; where its GNUstep
 # build is made, the include rule's cases for it and, with the heavy tests, the end-to-end suite.
 # (Not in the Windows build, whose logic the unit tests check under Wine: nothing of it is here.)
-if(CMAKE_CROSSCOMPILING)
+if(GLIDER_WIN32)
   return()
 endif()
 add_executable(cocoa_unit_tests unit/cocoa_points_test.cpp)
