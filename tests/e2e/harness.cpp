@@ -5,11 +5,15 @@
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,6 +45,28 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds d
     std::this_thread::sleep_for(2ms);
   }
   return true;
+}
+
+void LogStart(const std::string& what, std::chrono::steady_clock::time_point began) {
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+  std::fprintf(stderr, "[harness] %s started in %.2f s\n", what.c_str(), took.count());
+}
+
+bool SocketAnswers(const std::string& path) {
+  sockaddr_un address{};
+  if (path.size() >= sizeof(address.sun_path)) {
+    return false;
+  }
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    return false;
+  }
+  const bool answered =
+      connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+  close(fd);
+  return answered;
 }
 
 namespace {
@@ -218,17 +244,28 @@ void XServer::Start(ServerKind kind, int width, int height) {
     } else {
       argv = XorgCommand(width, height);
     }
+    const auto began = std::chrono::steady_clock::now();
     serverPid_ = Spawn(argv, "", "", log, fds[1]);
     close(fds[1]);
     fds[1] = -1;
     // Xvfb writes its display number on the pipe once it accepts connections.
-    pollfd ready{fds[0], POLLIN, 0};
-    while (poll(&ready, 1, 10000) > 0) {
+    const auto end = began + kStartDeadline;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      pollfd ready{fds[0], POLLIN, 0};
+      if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+        number.clear();
+        break;
+      }
       char c = 0;
       if (read(fds[0], &c, 1) != 1 || c == '\n') {
         break;
       }
       number += c;
+    }
+    if (!number.empty()) {
+      LogStart(argv[0] + " :" + number, began);
     }
   } catch (...) {
     for (const int fd : fds) {
@@ -311,51 +348,62 @@ void XServer::StartWindowManager(const std::string& name, bool ownPanel) {
     argv = {"i3", "-c", wmHome_ + "/i3.config"};
   } else if (name == "mutter") {
     // It wants a session bus: one of its own, which ends with the test.
+    // Its socket is there before it listens: mutter waits until it takes connections.
     const std::string bus = "unix:path=" + wmHome_ + "/bus";
+    const auto began = std::chrono::steady_clock::now();
     sessionBus_.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork",
                                                  "--nopidfile", "--address=" + bus},
                         "", wmHome_);
-    if (!WaitFor([&] { return std::filesystem::exists(wmHome_ + "/bus"); })) {
+    if (!WaitFor([&] { return !sessionBus_->Running() || SocketAnswers(wmHome_ + "/bus"); },
+                 kStartDeadline) ||
+        !sessionBus_->Running()) {
       throw std::runtime_error("the session bus did not start: " + sessionBus_->Stderr());
     }
+    LogStart("the session bus", began);
     argv = {"env",         "DBUS_SESSION_BUS_ADDRESS=" + bus, "mutter", "--x11", "--replace",
             "--sm-disable"};
   }
   // icewm keeps windows off its task bar; with none, the whole screen is the desktop's.
   std::ofstream(wmHome_ + "/.icewm/preferences") << "ShowTaskBar=" << (ownPanel ? 1 : 0) << "\n";
+  const auto began = std::chrono::steady_clock::now();
   windowManager_.emplace(argv, name_, wmHome_);
   const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
-  const bool ready = WaitFor([&] {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(display_, root(), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                       &after, &data);
-    const bool found = data != nullptr && count == 1;
-    if (data != nullptr) {
-      XFree(data);
-    }
-    return found;
-  });
+  const bool ready = WaitFor(
+      [&] {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display_, root(), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data);
+        const bool found = data != nullptr && count == 1;
+        if (data != nullptr) {
+          XFree(data);
+        }
+        return found;
+      },
+      kStartDeadline);
   if (!ready) {
     throw std::runtime_error(name + " did not start: " + windowManager_->Stderr());
   }
   // It announces itself before it is through with starting up, and a window mapped meanwhile may
   // go unmanaged. Once a window of ours gets a frame, it is taking windows on.
-  const bool managing = WaitFor([&] {
-    const Window probe = XCreateWindow(display_, root(), 0, 0, 10, 10, 0, CopyFromParent,
-                                       InputOutput, CopyFromParent, 0, nullptr);
-    XMapWindow(display_, probe);
-    const bool framed = WaitFor([&] { return TopLevel(probe) != probe; }, 200ms);
-    XDestroyWindow(display_, probe);
-    XSync(display_, False);
-    return framed;
-  });
+  const bool managing = WaitFor(
+      [&] {
+        const Window probe = XCreateWindow(display_, root(), 0, 0, 10, 10, 0, CopyFromParent,
+                                           InputOutput, CopyFromParent, 0, nullptr);
+        XMapWindow(display_, probe);
+        const bool framed = WaitFor([&] { return TopLevel(probe) != probe; }, 200ms);
+        XDestroyWindow(display_, probe);
+        XSync(display_, False);
+        return framed;
+      },
+      kStartDeadline);
   if (!managing) {
     throw std::runtime_error(name + " does not manage windows");
   }
+  LogStart(name, began);
 }
 
 void XServer::KillWindowManager() {
@@ -580,13 +628,19 @@ std::vector<std::string> GliderCommand() {
 
 // GNUstep names no process on its windows (_NET_WM_PID): with $GLIDER_E2E_UNNAMED_PID set, the
 // window is found by its title alone, which is safe on a server of the test's own.
-Glider::Glider(XServer& server) : server_(server), process_(GliderCommand(), server.name()) {
+Glider::Glider(XServer& server)
+    : server_(server),
+      began_(std::chrono::steady_clock::now()),
+      process_(GliderCommand(), server.name()) {
   const char* unnamed = std::getenv("GLIDER_E2E_UNNAMED_PID");
   const pid_t owner = unnamed != nullptr && *unnamed != '\0' ? 0 : process_.pid();
-  const auto window = server_.FindWindow(owner);
+  const auto window = server_.FindWindow(owner, kStartDeadline);
   if (!window) {
-    throw std::runtime_error("the program's window did not appear; stderr: " + process_.Stderr());
+    throw std::runtime_error("the program's window did not appear within " +
+                             std::to_string(kStartDeadline.count()) +
+                             " s; stderr: " + process_.Stderr());
   }
+  LogStart("the program's window", began_);
   window_ = *window;
 }
 

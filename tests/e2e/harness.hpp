@@ -24,7 +24,19 @@ using namespace std::chrono_literals;
 long StatusValue(pid_t pid, const std::string& field);
 
 // Waits for a condition, checking it every few milliseconds; false once the deadline passes.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 10s);
+// Deadlines are limits for a loaded two-core machine, never measurements: a wait ends as soon as
+// its condition holds.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 30s);
+
+// How long a start may take: an X server, a window manager, a compositor, a daemon, the program
+// until its window shows. Under load a start takes many times what it takes on an idle machine.
+inline constexpr std::chrono::seconds kStartDeadline{60};
+
+// Tells on stderr how long a start took, so that a slow one shows in the test's output.
+void LogStart(const std::string& what, std::chrono::steady_clock::time_point began);
+
+// Whether a Unix socket at `path` accepts a connection: its server is listening.
+bool SocketAnswers(const std::string& path);
 
 class Process {
  public:
@@ -38,7 +50,7 @@ class Process {
 
   pid_t pid() const { return pid_; }
   // The exit status once it has ended (-signal when killed), or nothing by the deadline.
-  std::optional<int> WaitExit(std::chrono::milliseconds deadline = 10s);
+  std::optional<int> WaitExit(std::chrono::milliseconds deadline = 30s);
   bool Running();
   void Signal(int signal);
   std::string Stderr() const;
@@ -83,12 +95,14 @@ class XServer {
   void Kill(int signal = SIGKILL);
 
   // Starts a window manager ("none" starts none) and waits until it manages windows; with its own
-  // panel where it has one (icewm's task bar), else with none.
+  // panel where it has one (icewm's task bar), else with none. Mutter's session bus is started
+  // first, and answers before mutter starts.
   void StartWindowManager(const std::string& name, bool ownPanel = false);
   void KillWindowManager();
 
-  // The mapped top-level client window named `title` (and, for a pid > 0, of that process).
-  std::optional<Window> FindWindow(pid_t pid, std::chrono::milliseconds deadline = 10s,
+  // The mapped top-level client window named `title` (and, for a pid > 0, of that process): by
+  // default as long as a start may take.
+  std::optional<Window> FindWindow(pid_t pid, std::chrono::milliseconds deadline = kStartDeadline,
                                    const std::string& title = "Form1");
   // The window's position on the root and its size.
   Rect Geometry(Window window);
@@ -124,7 +138,8 @@ class XServer {
   ::Display* display_ = nullptr;
 };
 
-// The program under test, started on a server, with its window found.
+// The program under test, started on a server, with its window found (as long as a start may
+// take; how long it took is logged).
 class Glider {
  public:
   explicit Glider(XServer& server);
@@ -134,6 +149,7 @@ class Glider {
 
  private:
   XServer& server_;
+  std::chrono::steady_clock::time_point began_;
   Process process_;
   Window window_ = 0;
 };

@@ -114,6 +114,7 @@ void Compositor::Start(const std::vector<std::string>& command,
     });
     argv.insert(at, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
   }
+  const auto began = std::chrono::steady_clock::now();
   process_.emplace(argv, x11Display_);
   const bool up = WaitFor(
       [&] {
@@ -125,10 +126,12 @@ void Compositor::Start(const std::vector<std::string>& command,
         }
         return !socket_.empty() && (!ready || ready());
       },
-      20s);
+      kStartDeadline);
   if (!up || !process_->Running()) {
-    throw std::runtime_error(name() + " did not start: " + process_->Stderr());
+    throw std::runtime_error(name() + " did not start within " +
+                             std::to_string(kStartDeadline.count()) + " s: " + process_->Stderr());
   }
+  LogStart(name(), began);
 }
 
 void Compositor::Kill(int signal) {
@@ -163,14 +166,16 @@ Sway::Sway(const CompositorOptions& options)
           << "\n";
     }
     if (options_.xwayland) {
-      // The X server admits only sway's user until it lets the tests' user in too. sway does
-      // not stop what it started with exec: the loop gives up by itself after the 20 s the
-      // harness waits.
+      // The X server admits only sway's user until it lets the tests' user in too: the file
+      // that names its display is written once xhost has got through to it, so the X server
+      // answers by then. sway does not stop what it started with exec: the loop gives up by
+      // itself once the harness's wait is over (each round takes at least 50 ms).
       out << "xwayland force\n"
-          << "exec sh -c 'for i in $(seq 400); do if xhost +si:localuser:"
-          << (root ? "root" : "$(id -un)") << " >/dev/null 2>&1; then echo $DISPLAY > "
-          << runtimeDir_ << "/x11-display.new && mv " << runtimeDir_ << "/x11-display.new "
-          << runtimeDir_ << "/x11-display; exit; fi; sleep 0.05; done'\n";
+          << "exec sh -c 'for i in $(seq " << kStartDeadline.count() * 20
+          << "); do if xhost +si:localuser:" << (root ? "root" : "$(id -un)")
+          << " >/dev/null 2>&1; then echo $DISPLAY > " << runtimeDir_ << "/x11-display.new && mv "
+          << runtimeDir_ << "/x11-display.new " << runtimeDir_
+          << "/x11-display; exit; fi; sleep 0.05; done'\n";
     } else {
       out << "xwayland disable\n";
     }
@@ -181,8 +186,10 @@ Sway::Sway(const CompositorOptions& options)
               {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
                "WLR_HEADLESS_OUTPUTS=" + std::string(options_.secondScale > 0 ? "2" : "1"), "sway",
                "-c", config});
+  // Its IPC socket is there before it listens: ready once it takes connections.
   Start(argv, [&] {
-    return IpcSocket(runtimeDir_).has_value() &&
+    const auto ipc = IpcSocket(runtimeDir_);
+    return ipc && SocketAnswers(*ipc) &&
            (!options_.xwayland || std::filesystem::exists(runtimeDir_ + "/x11-display"));
   });
   if (options_.xwayland) {
@@ -386,10 +393,22 @@ std::optional<Rect> FindPicture(const Shot& shot, const Picture& picture) {
   return std::nullopt;
 }
 
+namespace {
+
+// When the last program started that has not been seen since: its first sighting tells how long
+// its start took.
+std::optional<std::chrono::steady_clock::time_point> unseenStart;
+
+}  // namespace
+
 std::optional<Rect> PictureOnScreen(const Compositor& compositor, const Picture& picture) {
   const auto found = FindPicture(Screenshot(compositor), picture);
   if (!found) {
     return std::nullopt;
+  }
+  if (unseenStart) {
+    LogStart("the program's picture", *unseenStart);
+    unseenStart.reset();
   }
   const int scale = compositor.options().scale;
   return Rect{found->x / scale, found->y / scale, found->width / scale, found->height / scale};
@@ -488,6 +507,8 @@ void VirtualPointer::Click() {
 
 WaylandGlider::WaylandGlider(const Compositor& compositor, const std::vector<std::string>& extra,
                              const std::string& binary)
-    : process_(compositor.Argv({binary}, extra), "") {}
+    : process_(compositor.Argv({binary}, extra), "") {
+  unseenStart = std::chrono::steady_clock::now();
+}
 
 }  // namespace glider::e2e

@@ -36,10 +36,11 @@ class WaylandDesktop : public ::testing::Test {
   explicit WaylandDesktop(std::unique_ptr<Compositor> started)
       : owned(std::move(started)), sway(*owned), pointer(sway), picture(EmbeddedPicture()) {}
 
-  // Where the picture is, once it is seen.
+  // Where the picture is, once it is seen: as long as a start may take, since the first look
+  // after a start waits for the program to show.
   Rect Seen() {
     std::optional<Rect> seen;
-    WaitFor([&] { return (seen = PictureOnScreen(sway, picture)).has_value(); });
+    WaitFor([&] { return (seen = PictureOnScreen(sway, picture)).has_value(); }, kStartDeadline);
     if (!seen) {
       ADD_FAILURE() << "the picture is not on the screen";
       return {};
@@ -128,7 +129,7 @@ TEST_F(SwayDesktop, StaysAboveAFocusedFullScreenWindow) {
   WaylandGlider glider(sway);
   Seen();
   Process terminal(sway.Argv({"foot"}), "");
-  ASSERT_TRUE(WaitFor([&] { return sway.Command("[app_id=\"foot\"] focus"); }))
+  ASSERT_TRUE(WaitFor([&] { return sway.Command("[app_id=\"foot\"] focus"); }, kStartDeadline))
       << terminal.Stderr();
   ASSERT_TRUE(sway.Command("[app_id=\"foot\"] fullscreen enable"));
   ASSERT_TRUE(WaitFor(
@@ -399,7 +400,8 @@ TEST(Seat, ADragEndsWhenTheSeatLosesItsPointer) {
   std::optional<VirtualPointer> pointer(std::in_place, sway);
   WaylandGlider glider(sway);
   std::optional<Rect> shown;
-  ASSERT_TRUE(WaitFor([&] { return (shown = PictureOnScreen(sway, picture)).has_value(); }));
+  ASSERT_TRUE(WaitFor([&] { return (shown = PictureOnScreen(sway, picture)).has_value(); },
+                      kStartDeadline));
   const int px = shown->x + kPictureWidth / 2;
   const int py = shown->y + kPictureHeight / 2;
   pointer->MoveTo(px, py);
@@ -515,7 +517,7 @@ TEST_F(SwayDesktop, FollowsItsOutputsScaleAndSize) {
         const auto r = PictureOnScreen(sway, picture);
         return r && (r->x > 1280 - kPictureWidth + 1 || r->y > 800 - kPictureHeight + 1);
       },
-      20s));
+      60s));
   // Each old picture was let go only once the new one had replaced it.
   glider.process().Signal(SIGTERM);
   ASSERT_EQ(glider.process().WaitExit(), 0);
@@ -587,10 +589,13 @@ TEST(SwayOutputs, ShownOnAnOutputOfAnotherScaleItIsCentredWithItsSizeThere) {
   const auto start = std::chrono::steady_clock::now();
   WaylandGlider glider(sway);
   std::optional<Rect> device;
-  ASSERT_TRUE(WaitFor([&] {
-    device = FindPicture(Screenshot(sway, "HEADLESS-2"), picture);
-    return device.has_value();
-  })) << glider.process().Stderr();
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        device = FindPicture(Screenshot(sway, "HEADLESS-2"), picture);
+        return device.has_value();
+      },
+      kStartDeadline))
+      << glider.process().Stderr();
   // 640 x 400 logical pixels; the picture covers 382 x 284 of them.
   const int centreX = (640 - kPictureWidth / 2) / 2;
   const int centreY = (400 - kPictureHeight / 2) / 2;
@@ -611,6 +616,7 @@ class SmallDesktop : public WaylandDesktop {
 
 TEST_F(SmallDesktop, BouncesInsideTheBand) {
   WaylandGlider glider(sway);
+  Seen();  // started
   std::vector<Rect> seen;
   const auto extremes = [&] {
     const auto [minX, maxX] =
@@ -652,8 +658,8 @@ TEST_F(HiDpiDesktop, OnePicturePixelOnOneDevicePixelAndOneLogicalPixelATick) {
   const auto start = std::chrono::steady_clock::now();
   WaylandGlider glider(sway);
   std::optional<Rect> device;
-  ASSERT_TRUE(
-      WaitFor([&] { return (device = FindPicture(Screenshot(sway), picture)).has_value(); }));
+  ASSERT_TRUE(WaitFor([&] { return (device = FindPicture(Screenshot(sway), picture)).has_value(); },
+                      kStartDeadline));
   // The device pixels of the picture, one to one, on the grid of logical pixels.
   EXPECT_EQ(device->width, kPictureWidth);
   EXPECT_EQ(device->x % 2, 0);
@@ -743,7 +749,8 @@ TEST_F(XwaylandSwayDesktop, BackendChosenByTheEnvironment) {
     const std::regex x11Window("\"pid\": ?" + std::to_string(glider.process().pid()) +
                                R"(,[^{}]*"shell": ?"xwayland")");
     if (std::string(c.runsOn) == "x11") {
-      EXPECT_TRUE(WaitFor([&] { return std::regex_search(sway.Tree(), x11Window); }))
+      EXPECT_TRUE(
+          WaitFor([&] { return std::regex_search(sway.Tree(), x11Window); }, kStartDeadline))
           << glider.process().Stderr();
     } else {
       const Rect a = Seen();

@@ -9,8 +9,10 @@
 //   wine_helper.exe storm MS              posts messages to the window as fast as it can for MS
 //                                         milliseconds, or until the window is gone
 //   wine_helper.exe foreground MS         (before glider starts) shows a window of its own,
-//                                         titled "helper", in the foreground for MS
-//                                         milliseconds; status 5 if it lost the foreground
+//                                         titled "helper", in the foreground until glider's
+//                                         window has been there for MS milliseconds (however
+//                                         long glider takes to start, up to a minute); status
+//                                         5 if it lost the foreground, 2 if glider never came
 //   wine_helper.exe display W H           changes the display's resolution to W x H
 // Status 0 when done, 2 when there is no glider window, 3 when it did not answer, 4 when the
 // system refused.
@@ -104,8 +106,12 @@ int HoldForeground(DWORD ms) {
   SetForegroundWindow(own);
   SetFocus(own);
   bool lost = false;
-  const DWORD end = GetTickCount() + ms;
-  while (GetTickCount() < end) {
+  // A start on a loaded machine may take many seconds: the time held counts from when glider's
+  // window is there.
+  constexpr ULONGLONG kStartMs = 60000;
+  ULONGLONG end = GetTickCount64() + kStartMs;
+  bool came = false;
+  while (GetTickCount64() < end) {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
       DispatchMessageW(&message);
@@ -113,9 +119,17 @@ int HoldForeground(DWORD ms) {
     if (GetForegroundWindow() != own && GetForegroundWindow() != nullptr) {
       lost = true;
     }
+    if (!came && FindWindowW(L"glider.Form1", L"Form1") != nullptr) {
+      came = true;
+      end = GetTickCount64() + ms;
+    }
     Sleep(5);
   }
   DestroyWindow(own);
+  if (!came) {
+    std::fprintf(stderr, "no glider window\n");
+    return 2;
+  }
   std::fprintf(stderr, lost ? "foreground lost\n" : "foreground kept\n");
   return lost ? 5 : 0;
 }

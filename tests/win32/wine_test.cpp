@@ -4,8 +4,7 @@
 // session, a move by another program, and a release lost to the system.
 #include "desktop_fixture.hpp"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -34,6 +33,96 @@ bool Viewable(XServer& server, Window window) {
   XGetWindowAttributes(server.display(), window, &attributes);
   return attributes.map_state == IsViewable;
 }
+
+// The top-level windows on the screen.
+std::vector<Window> ViewableTopLevels(XServer& server) {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  std::vector<Window> viewable;
+  if (XQueryTree(server.display(), server.root(), &root, &parent, &children, &count) != 0) {
+    for (unsigned i = 0; i < count; ++i) {
+      if (Viewable(server, children[i])) {
+        viewable.push_back(children[i]);
+      }
+    }
+    if (children != nullptr) {
+      XFree(children);
+    }
+  }
+  return viewable;
+}
+
+struct PointerAt {
+  int x = 0;
+  int y = 0;
+  bool operator==(const PointerAt&) const = default;
+};
+PointerAt Pointer(XServer& server) {
+  Window root = 0;
+  Window child = 0;
+  PointerAt at;
+  int x = 0;
+  int y = 0;
+  unsigned mask = 0;
+  XQueryPointer(server.display(), server.root(), &root, &child, &at.x, &at.y, &x, &y, &mask);
+  return at;
+}
+
+// The window's moves from the moment it is made on: reports of what `action` brings about are
+// never missed, however soon they come.
+class MoveWatch {
+ public:
+  MoveWatch(XServer& server, Window window) : server_(server), top_(server.TopLevel(window)) {
+    XSelectInput(server_.display(), top_, StructureNotifyMask);
+    XSync(server_.display(), False);
+    XEvent stale;
+    while (XCheckTypedWindowEvent(server_.display(), top_, ConfigureNotify, &stale)) {
+    }
+  }
+  ~MoveWatch() { XSelectInput(server_.display(), top_, NoEventMask); }
+  MoveWatch(const MoveWatch&) = delete;
+  MoveWatch& operator=(const MoveWatch&) = delete;
+
+  // The next reported place, or nothing by the deadline.
+  std::optional<Rect> Next(std::chrono::milliseconds deadline = 30s) {
+    std::optional<Rect> next;
+    WaitFor(
+        [&] {
+          while (!next && XPending(server_.display()) > 0) {
+            XEvent event;
+            XNextEvent(server_.display(), &event);
+            if (event.type == ConfigureNotify && event.xconfigure.window == top_) {
+              next = Rect{event.xconfigure.x, event.xconfigure.y, event.xconfigure.width,
+                          event.xconfigure.height};
+            }
+          }
+          return next.has_value();
+        },
+        deadline);
+    return next;
+  }
+  // The next `count` places, fewer if they do not come by the deadline.
+  std::vector<Rect> Moves(std::size_t count, std::chrono::milliseconds deadline = 30s) {
+    std::vector<Rect> moves;
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (moves.size() < count) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      const std::optional<Rect> next = Next(std::max(left, 0ms));
+      if (!next) {
+        break;
+      }
+      moves.push_back(*next);
+    }
+    return moves;
+  }
+
+ private:
+  XServer& server_;
+  Window top_;
+};
 
 constexpr const char* kFaultSettings[] = {"GLIDER_TEST_REFUSE_TIMER", "GLIDER_TEST_ERROR_TICK",
                                           "GLIDER_TEST_ERROR_ON_PRESS"};
@@ -67,8 +156,9 @@ class Wine : public Desktop {
   }
   // Runs the helper to its end: whether it did what it was asked, and what it said.
   bool Helper(const std::vector<std::string>& arguments, std::string* said = nullptr) {
+    // Its run takes a start of Wine's.
     Process helper(HelperCommand(arguments), server.name());
-    const std::optional<int> status = helper.WaitExit(30s);
+    const std::optional<int> status = helper.WaitExit(kStartDeadline);
     if (said != nullptr) {
       *said = helper.Stderr();
     }
@@ -129,7 +219,8 @@ TEST_F(Wine, ARunTimeErrorClosesTheWindowAndItsMessageStaysUntilAnswered) {
       server.MovePointer(r.x + 100, r.y + 100);
       server.Button(1, true);
     }
-    const std::optional<Window> box = server.FindWindow(program.pid(), 20s, "glider");
+    // Shown at the start for most faults: as long as a start may take.
+    const std::optional<Window> box = server.FindWindow(program.pid(), kStartDeadline, "glider");
     ASSERT_TRUE(box) << program.Stderr();
     EXPECT_FALSE(server.FindWindow(program.pid(), 0ms)) << "the window outlives the error";
     EXPECT_FALSE(WaitFor([&] { return !program.Running() || !Viewable(server, *box); }, 3s))
@@ -148,7 +239,8 @@ TEST_F(Wine, ARunTimeErrorClosesTheWindowAndItsMessageStaysUntilAnswered) {
 TEST_F(Wine, AStormOfMessagesHoldsBackNeitherTheGlideNorAClose) {
   Glider glider(server);
   Process storm(HelperCommand({"storm", "6000"}), server.name());
-  ASSERT_TRUE(WaitFor([&] { return storm.Stderr().find("storming") != std::string::npos; }, 30s));
+  ASSERT_TRUE(WaitFor([&] { return storm.Stderr().find("storming") != std::string::npos; },
+                      kStartDeadline));
   const auto start = std::chrono::steady_clock::now();
   const std::vector<Rect> moves = WatchMoves(server, glider.window(), 200);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -159,7 +251,7 @@ TEST_F(Wine, AStormOfMessagesHoldsBackNeitherTheGlideNorAClose) {
   EXPECT_TRUE(storm.Running()) << "the storm was over before the moves were counted";
   server.SendDeleteWindow(glider.window());
   EXPECT_EQ(glider.process().WaitExit(), 0);
-  EXPECT_EQ(storm.WaitExit(30s), 0);
+  EXPECT_EQ(storm.WaitExit(kStartDeadline), 0);
   std::printf("%s", storm.Stderr().c_str());
 }
 
@@ -183,12 +275,25 @@ bool Near(const Rect& r, int x, int y, int least, int most) {
   return dx >= least && dx <= most && dy >= least && dy <= most;
 }
 
+// The moves are watched from before the other program's: a glance at the place could come too
+// late for the few ticks after it.
 TEST_F(Wine, AnotherProgramsMoveIsKeptGlidingAndStandingAndADragGoesOnFromThere) {
   Glider glider(server);
-  ASSERT_TRUE(Helper({"move", "300", "150"}));
-  ASSERT_TRUE(WaitFor([&] { return Near(glider.Geometry(), 300, 150, 2, 6); }))
-      << glider.Geometry().x << "," << glider.Geometry().y;
-  const std::vector<Rect> moves = WatchMoves(server, glider.window(), 30);
+  std::vector<Rect> moves;
+  {
+    MoveWatch watch(server, glider.window());
+    ASSERT_TRUE(Helper({"move", "300", "150"}));
+    // Its move, then the glide on from there, 2 to 6 pixels on by now.
+    std::optional<Rect> r;
+    while ((r = watch.Next()) && !(r->x == 300 && r->y == 150)) {
+    }
+    ASSERT_TRUE(r) << "no move to 300,150 reported";
+    while ((r = watch.Next()) && !Near(*r, 300, 150, 2, 6)) {
+      ASSERT_TRUE(Near(*r, 300, 150, 0, 6)) << r->x << "," << r->y;
+    }
+    ASSERT_TRUE(r) << "it did not glide on from 300,150";
+    moves = watch.Moves(30);
+  }
   ASSERT_EQ(moves.size(), 30U);
   ExpectSteadyGlide(moves);
   for (const Rect& r : moves) {
@@ -235,11 +340,13 @@ TEST_F(Wine, AReleaseLostToTheSystemEndsTheDrag) {
 // The user is in another window when glider starts: it keeps the keyboard, glider shows and
 // glides without taking it. Clicked, glider has the focus, and Alt+F4 closes it.
 TEST_F(Wine, TheForegroundWindowKeepsTheFocusAndAltF4ClosesItOnceClicked) {
+  // The helper holds the foreground until glider's window has been there for 3 s, however long
+  // either takes to start.
   Process helper(HelperCommand({"foreground", "3000"}), server.name());
-  ASSERT_TRUE(server.FindWindow(0, 30s, "helper")) << helper.Stderr();
+  ASSERT_TRUE(server.FindWindow(0, kStartDeadline, "helper")) << helper.Stderr();
   Glider glider(server);
   EXPECT_EQ(WatchMoves(server, glider.window(), 50).size(), 50U);
-  EXPECT_EQ(helper.WaitExit(30s), 0) << helper.Stderr();
+  EXPECT_EQ(helper.WaitExit(kStartDeadline), 0) << helper.Stderr();
 
   const Rect r = glider.Geometry();
   server.Click(r.x + 100, r.y + 100);
@@ -268,15 +375,32 @@ TEST_F(Wine, AltSpaceMovesItByKeyboardAndTheGlideGoesOnFromThere) {
   server.Button(1, false);
   ASSERT_TRUE(WaitFor([&] { return glider.Geometry().x > held.x + 20; }));
 
+  // Each key waits for the system's answer: the menu shown; the menu gone and the pointer put
+  // on the window, which begins the move; then for each arrow the pointer a step on and the
+  // window after it, the pointer where it was on the window.
+  const std::vector<Window> before = ViewableTopLevels(server);
   server.WindowMenu();
-  usleep(300'000);
+  ASSERT_TRUE(WaitFor([&] { return ViewableTopLevels(server).size() > before.size(); }))
+      << "no menu";
+  const PointerAt thrownFrom = Pointer(server);
   server.Tap("m");
-  usleep(300'000);
+  ASSERT_TRUE(WaitFor([&] {
+    return ViewableTopLevels(server).size() == before.size() && !(Pointer(server) == thrownFrom);
+  })) << "the move did not begin";
   std::vector<Rect> moved{glider.Geometry()};
+  const PointerAt on = Pointer(server);
+  const int onX = on.x - moved[0].x;
+  const int onY = on.y - moved[0].y;
   for (int i = 0; i < 4; ++i) {
     server.Tap("Left");
-    usleep(200'000);
-    moved.push_back(glider.Geometry());
+    Rect r;
+    EXPECT_TRUE(WaitFor([&] {
+      r = glider.Geometry();
+      const PointerAt p = Pointer(server);
+      return r != moved.back() && p.x - r.x == onX && p.y - r.y == onY;
+    })) << "arrow "
+        << i + 1 << ": at " << r.x << "," << r.y;
+    moved.push_back(r);
   }
   // Each arrow moves it the same step to the left, and nothing else moves it.
   const int step = moved[1].x - moved[0].x;
@@ -285,9 +409,15 @@ TEST_F(Wine, AltSpaceMovesItByKeyboardAndTheGlideGoesOnFromThere) {
     EXPECT_EQ(moved[i].x - moved[i - 1].x, step) << "arrow " << i;
     EXPECT_EQ(moved[i].y, moved[0].y) << "arrow " << i;
   }
-  server.Tap("Return");
-  const Rect put = glider.Geometry();
-  const std::vector<Rect> after = WatchMoves(server, glider.window(), 20);
+  // Where the arrows put it, its first move after the Return starts from; watched from before
+  // the Return, so that none is missed.
+  const Rect put = moved.back();
+  std::vector<Rect> after;
+  {
+    MoveWatch watch(server, glider.window());
+    server.Tap("Return");
+    after = watch.Moves(20);
+  }
   ASSERT_EQ(after.size(), 20U);
   EXPECT_LE(std::abs(after.front().x - put.x), 2);
   EXPECT_LE(std::abs(after.front().y - put.y), 2);
