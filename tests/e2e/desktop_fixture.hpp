@@ -274,6 +274,48 @@ class Desktop : public ::testing::Test {
   XServer server;
 };
 
+// The window manager's move by Alt+drag: Alt and the left button pressed at (x, y), then the
+// pointer moved `steps` times by (stepX, stepY), with `watch` (made before) seeing every place.
+// Returns where the manager took the window from, once it has taken it and the program no longer
+// glides it (its own start, a few ticks along the glide from where the press found it); every
+// step is then waited for until the manager reports the window at the start plus the steps so
+// far. Managers begin a drag only past a threshold of their own (openbox: 8 pixels), so a step
+// answered by no move at all once the manager has caught up with it is one it has not begun
+// with; from the first move on, and at the last step in any case, each step must be answered.
+inline std::optional<Rect> ManagerDrag(XServer& server, Glider& glider, MoveWatch& watch, int x,
+                                       int y, int stepX, int stepY, int steps) {
+  const Window top = server.TopLevel(glider.window());
+  server.MovePointer(x, y);
+  server.Key("Alt_L", true);
+  server.Button(1, true);
+  if (!HeldStill(server, glider)) {
+    ADD_FAILURE() << "the window did not stop under the manager's press";
+    return std::nullopt;
+  }
+  const Rect start = server.Geometry(top);
+  watch.Clear();
+  Prober prober(server);
+  for (int i = 1; i <= steps; ++i) {
+    server.MovePointer(x + stepX * i, y + stepY * i);
+    if (i < steps && watch.Take().empty()) {
+      if (!prober.ManagerCaughtUp()) {
+        ADD_FAILURE() << "the manager did not answer";
+        return std::nullopt;
+      }
+      if (watch.Take().empty()) {
+        continue;
+      }
+    }
+    if (!watch.WaitAt(start.x + stepX * i, start.y + stepY * i)) {
+      const Rect r = server.Geometry(top);
+      ADD_FAILURE() << "step " << i << " from " << start.x << "," << start.y << ": at " << r.x
+                    << "," << r.y;
+      return std::nullopt;
+    }
+  }
+  return start;
+}
+
 // Titled "Form1", at the picture's size, some way along a diagonal from the centre (it glides from
 // the first tick on), and with no frame: what stands among the root's children is exactly the
 // picture. Both are read with the server held, so that no move falls between the two.

@@ -62,35 +62,31 @@ TEST_F(Desktop, AManagersMoveWhileItGlidesIsKeptAndTheGlideGoesOnFromThere) {
     GTEST_SKIP() << "no window manager here moves it by Alt+drag";
   }
   Glider glider(server);
-  // Alt+drag, the managers' own way to move a window, by (-150, +120) in small steps; every
-  // place the window takes meanwhile is watched.
-  ::Display* display = server.display();
+  // Alt+drag, the managers' own way to move a window, by 150 and 120 pixels in 30 small steps,
+  // away from the edges it is nearest: managers keep windows on the screen, and one kept at an
+  // edge is no longer where the drag put it. The glide brings it to where the drag fits.
+  constexpr int kSteps = 30;
+  constexpr int kMargin = 12;  // the glide goes on a little until the manager has taken it
+  const int bandX = kScreenWidth - kPictureWidth;
+  const int bandY = kScreenHeight - kPictureHeight;
   const Window top = server.TopLevel(glider.window());
-  XSelectInput(display, top, StructureNotifyMask);
-  std::vector<Rect> held;
-  const auto watch = [&] {
-    while (XPending(display) > 0) {
-      XEvent event;
-      XNextEvent(display, &event);
-      if (event.type == ConfigureNotify && event.xconfigure.window == top) {
-        held.push_back({event.xconfigure.x, event.xconfigure.y, 0, 0});
-      }
-    }
+  const auto fits = [&](const Rect& r) {
+    return std::max(r.x, bandX - r.x) >= 5 * kSteps + kMargin &&
+           std::max(r.y, bandY - r.y) >= 4 * kSteps + kMargin;
   };
-  const Rect pressed = glider.Geometry();
-  const int x = pressed.x + 200;
-  const int y = pressed.y + 200;
-  server.MovePointer(x, y);
-  server.Key("Alt_L", true);
-  server.Button(1, true);
-  watch();
-  held.clear();
-  for (int i = 1; i <= 30; ++i) {
-    server.MovePointer(x - 5 * i, y + 4 * i);
-    usleep(10'000);
-    watch();
-  }
-  XSelectInput(display, top, NoEventMask);
+  ASSERT_TRUE(WaitFor([&] { return fits(server.Geometry(top)); }));
+  const Rect aimed = server.Geometry(top);
+  const int stepX = aimed.x > bandX / 2 ? -5 : 5;
+  const int stepY = aimed.y > bandY / 2 ? -4 : 4;
+  const int x = aimed.x + 200;
+  const int y = aimed.y + 200;
+
+  // Every place the window takes from the press on is watched; the manager's answer to each
+  // step is waited for (ManagerDrag).
+  MoveWatch watch(server, glider.window());
+  const std::optional<Rect> start = ManagerDrag(server, glider, watch, x, y, stepX, stepY, kSteps);
+  ASSERT_TRUE(start.has_value());
+  const std::vector<Rect> held = watch.Take();
   // No fight: the window follows the manager's steps and does not go back to the glide's path.
   // A move or two of the program's may have been on its way when the manager took the pointer:
   // there and back, two jumps each.
@@ -103,13 +99,15 @@ TEST_F(Desktop, AManagersMoveWhileItGlidesIsKeptAndTheGlideGoesOnFromThere) {
   EXPECT_LE(jumps, 4) << "of " << held.size() << " moves while held";
   server.Button(1, false);
   server.Key("Alt_L", false);
-  const Rect dropped = glider.Geometry();
-  // Where the manager put it, give or take the ticks between press, moves and release.
-  EXPECT_NEAR(dropped.x, pressed.x - 150, 12);
-  EXPECT_NEAR(dropped.y, pressed.y + 120, 12);
-  const std::vector<Rect> moves = WatchMoves(server, glider.window(), 60);
-  ASSERT_EQ(moves.size(), 60U);
-  EXPECT_TRUE(Near(moves.front(), dropped.x, dropped.y, 0, 3));
+  // Where the manager put it, exactly, and the glide goes on from there: the watch, begun before
+  // the release, sees the first move after it.
+  const Rect dropped{start->x + stepX * kSteps, start->y + stepY * kSteps, 0, 0};
+  const std::vector<Rect>& after = watch.Take(held.size() + 60);
+  ASSERT_EQ(after.size(), held.size() + 60);
+  const std::vector<Rect> moves(after.begin() + static_cast<std::ptrdiff_t>(held.size()),
+                                after.end());
+  EXPECT_TRUE(Near(moves.front(), dropped.x, dropped.y, 0, 3))
+      << moves.front().x << "," << moves.front().y << " from " << dropped.x << "," << dropped.y;
   ExpectSteadyGlide(moves);
 }
 
