@@ -34,40 +34,6 @@ Direction Heading(XServer& server, Glider& glider, std::size_t moves = 20) {
   return {Sign(seen.back().x - seen.front().x), Sign(seen.back().y - seen.front().y)};
 }
 
-// Every place the window's top-level takes, as the server reports it, while a test acts.
-class Places {
- public:
-  Places(XServer& server, Window window) : server_(server), top_(server.TopLevel(window)) {
-    XSelectInput(server_.display(), top_, StructureNotifyMask);
-    XSync(server_.display(), False);
-  }
-  ~Places() { XSelectInput(server_.display(), top_, NoEventMask); }
-  Places(const Places&) = delete;
-  Places& operator=(const Places&) = delete;
-
-  // Reads what has come; returns every place seen so far.
-  const std::vector<Rect>& Take() {
-    XSync(server_.display(), False);
-    while (XPending(server_.display()) > 0) {
-      XEvent event;
-      XNextEvent(server_.display(), &event);
-      if (event.type == ConfigureNotify && event.xconfigure.window == top_) {
-        seen_.push_back({event.xconfigure.x, event.xconfigure.y, 0, 0});
-      }
-    }
-    return seen_;
-  }
-  void Clear() {
-    Take();
-    seen_.clear();
-  }
-
- private:
-  XServer& server_;
-  Window top_;
-  std::vector<Rect> seen_;
-};
-
 // The moves between two places seen that are not a whole number of the drag's steps: moves of
 // the program's own against the manager's.
 int MovesAgainst(const std::vector<Rect>& places, int stepX, int stepY) {
@@ -83,10 +49,12 @@ int MovesAgainst(const std::vector<Rect>& places, int stepX, int stepY) {
 }
 
 // After the manager let it go: it glides on from where it was put, one pixel a tick, the way it
-// went before.
-void ExpectGlidesOnFrom(XServer& server, Glider& glider, const Rect& put, Direction before) {
-  const std::vector<Rect> moves = WatchMoves(server, glider.window(), 20);
-  ASSERT_EQ(moves.size(), 20U);
+// went before. `watch` was made before the input that let it go, and `from` moves of it came
+// before that input: so the first move after it is seen, however late the test reads.
+void ExpectGlidesOnFrom(MoveWatch& watch, std::size_t from, const Rect& put, Direction before) {
+  const std::vector<Rect>& seen = watch.Take(from + 20);
+  ASSERT_EQ(seen.size(), from + 20);
+  const std::vector<Rect> moves(seen.begin() + static_cast<std::ptrdiff_t>(from), seen.end());
   EXPECT_LE(std::abs(moves.front().x - put.x), 2) << moves.front().x << " from " << put.x;
   EXPECT_LE(std::abs(moves.front().y - put.y), 2) << moves.front().y << " from " << put.y;
   for (std::size_t i = 1; i < moves.size(); ++i) {
@@ -97,6 +65,27 @@ void ExpectGlidesOnFrom(XServer& server, Glider& glider, const Rect& put, Direct
                         Sign(moves.back().y - moves.front().y)};
   EXPECT_EQ(after, before) << "before " << before.x << "," << before.y << ", after " << after.x
                            << "," << after.y;
+}
+
+// The windows on show among the root's children: a manager's menu comes and goes among them.
+int WindowsShown(XServer& server) {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  int shown = 0;
+  XQueryTree(server.display(), server.root(), &root, &parent, &children, &count);
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(server.display(), children[i], &attributes) != 0 &&
+        attributes.map_state == IsViewable) {
+      ++shown;
+    }
+  }
+  if (children != nullptr) {
+    XFree(children);
+  }
+  return shown;
 }
 
 // ---- A screen that shrinks under the window ----
@@ -118,7 +107,7 @@ TEST_F(ShrinkingDesktop, TheWindowComesBackIntoItsBandAndGlides) {
   const auto dragged = [&] {
     server.MovePointer(481 + grab.x, 421 + grab.y);
     server.MovePointer(480 + grab.x, 420 + grab.y);
-    return WaitFor([&] { return glider.Geometry().x == 480 && glider.Geometry().y == 420; }, 2s);
+    return WaitFor([&] { return glider.Geometry().x == 480 && glider.Geometry().y == 420; }, 10s);
   };
   ASSERT_TRUE(dragged() || dragged() || dragged())
       << glider.Geometry().x << "," << glider.Geometry().y;
@@ -183,32 +172,25 @@ TEST_P(I3Drag, IsNotFoughtAndTheGlideGoesOnFromTheDrop) {
   const int stepX = (GetParam().retrace ? -before.x : before.x) * kStep;
   const int stepY = -before.y * kStep;
 
-  Places places(server, glider.window());
-  const Rect start = glider.Geometry();
-  const int x = start.x + 300;
-  const int y = start.y + 300;
-  server.MovePointer(x, y);
-  server.Key("Alt_L", true);
-  server.Button(1, true);
-  usleep(30'000);
-  places.Clear();
-  for (int i = 1; i <= 30; ++i) {
-    server.MovePointer(x + stepX * i, y + stepY * i);
-    usleep(10'000);
-    places.Take();
-  }
+  MoveWatch watch(server, glider.window());
+  const Rect aim = glider.Geometry();
+  constexpr int kSteps = 30;
+  const std::optional<Rect> start =
+      ManagerDrag(server, glider, watch, aim.x + 300, aim.y + 300, stepX, stepY, kSteps);
+  ASSERT_TRUE(start.has_value());
   // Held still a while, Alt and the button still down: still the manager's.
   usleep(800'000);
-  const std::vector<Rect>& held = places.Take();
+  const std::vector<Rect> held = watch.Take();
   ASSERT_GE(held.size(), 10U);
   // A move or two of the program's may have been on its way when the drag began: there and back.
   EXPECT_LE(MovesAgainst(held, stepX, stepY), 4) << "of " << held.size() << " moves while held";
+  // Where the manager's last step put it, exactly, and the glide goes on from there.
+  const Rect dropped{start->x + stepX * kSteps, start->y + stepY * kSteps, 0, 0};
+  EXPECT_EQ(held.back().x, dropped.x);
+  EXPECT_EQ(held.back().y, dropped.y);
   server.Button(1, false);
   server.Key("Alt_L", false);
-  const Rect dropped = glider.Geometry();
-  EXPECT_EQ(dropped.x, held.back().x);
-  EXPECT_EQ(dropped.y, held.back().y);
-  ExpectGlidesOnFrom(server, glider, dropped, before);
+  ExpectGlidesOnFrom(watch, held.size(), dropped, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, I3Drag,
@@ -238,28 +220,37 @@ TEST_F(LargeDesktop, AKeyboardMoveWithThePointerAwayIsNotFought) {
   XSync(server.display(), False);
   const Direction before = Heading(server, glider);
 
-  Places places(server, glider.window());
+  // Each key once the manager has answered the one before: the menu shown, the menu gone (the
+  // move begun), the window moved on by the arrow.
+  MoveWatch watch(server, glider.window());
+  const int menus = WindowsShown(server);
   server.WindowMenu();
-  usleep(200'000);
+  ASSERT_TRUE(WaitFor([&] { return WindowsShown(server) > menus; }, 20s));
   server.Tap("m");
-  usleep(200'000);
-  places.Clear();
+  ASSERT_TRUE(WaitFor([&] { return WindowsShown(server) <= menus; }, 20s));
+  const std::optional<Rect> start = HeldStill(server, glider);
+  ASSERT_TRUE(start.has_value());
+  watch.Clear();
+  int rightmost = server.Geometry(server.TopLevel(glider.window())).x;
   for (int i = 0; i < 8; ++i) {
     server.Tap("Right");
-    usleep(150'000);
-    places.Take();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          const std::vector<Rect>& seen = watch.Take();
+          return !seen.empty() && seen.back().x > rightmost;
+        },
+        20s))
+        << "arrow " << i;
+    rightmost = watch.Take().back().x;
   }
-  const std::vector<Rect>& moved = places.Take();
+  const std::vector<Rect> moved = watch.Take();
   ASSERT_GE(moved.size(), 4U);
   // Each arrow moves it the same way by the same step, and nothing else moves it.
   const int step = moved[1].x - moved[0].x;
   EXPECT_GT(step, 0);
   EXPECT_LE(MovesAgainst(moved, step, 0), 2) << "of " << moved.size() << " moves";
   server.Tap("Return");
-  const Rect put = glider.Geometry();
-  EXPECT_EQ(put.x, moved.back().x);
-  EXPECT_EQ(put.y, moved.back().y);
-  ExpectGlidesOnFrom(server, glider, put, before);
+  ExpectGlidesOnFrom(watch, moved.size(), moved.back(), before);
 }
 
 // Another client takes the keyboard while the window has the focus, gives the focus to a window
@@ -279,13 +270,15 @@ TEST_F(Desktop, AKeyboardGrabThatMovesTheFocusOnLetsItGlideOn) {
     return focus == glider.window();
   }));
   const Direction before = Heading(server, glider);
+  // Watched from before the grab: every move it makes from here on is seen.
+  MoveWatch watch(server, glider.window());
+  const Rect put = glider.Geometry();
   ASSERT_EQ(XGrabKeyboard(display, server.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime),
             GrabSuccess);
   XSetInputFocus(display, other, RevertToPointerRoot, CurrentTime);
   XUngrabKeyboard(display, CurrentTime);
   XSync(display, False);
-  const Rect put = glider.Geometry();
-  ExpectGlidesOnFrom(server, glider, put, before);
+  ExpectGlidesOnFrom(watch, 0, put, before);
   XDestroyWindow(display, other);
   XSync(display, False);
 }
@@ -300,17 +293,21 @@ TEST_F(Desktop, HeldByTheManagerForSecondsItComesOutTheWayItWentIn) {
   Glider glider(server);
   WatchMoves(server, glider.window(), 30);
   const Direction before = Heading(server, glider);
-  const Rect pressed = glider.Geometry();
-  server.MovePointer(pressed.x + 200, pressed.y + 200);
+  const Rect aim = glider.Geometry();
+  server.MovePointer(aim.x + 200, aim.y + 200);
   server.Key("Alt_L", true);
   server.Button(1, true);
+  // Where the manager took it: the program has stopped gliding it.
+  const std::optional<Rect> pressed = HeldStill(server, glider);
+  ASSERT_TRUE(pressed.has_value());
   usleep(4'000'000);
   const Rect held = glider.Geometry();
-  EXPECT_LE(std::abs(held.x - pressed.x), 3);
-  EXPECT_LE(std::abs(held.y - pressed.y), 3);
+  EXPECT_LE(std::abs(held.x - pressed->x), 3);
+  EXPECT_LE(std::abs(held.y - pressed->y), 3);
+  MoveWatch watch(server, glider.window());
   server.Button(1, false);
   server.Key("Alt_L", false);
-  ExpectGlidesOnFrom(server, glider, held, before);
+  ExpectGlidesOnFrom(watch, 0, held, before);
 }
 
 }  // namespace

@@ -129,7 +129,8 @@ class Prober {
 // glides is a move. Four rounds with the window at one place therefore show it held, however a
 // stall of the program, the manager or the server falls: a slow machine only takes more rounds.
 // The rounds are two ticks apart, so that a toolkit that answers pings while it waits for its
-// timer (Wine, GNUstep) has reached a timer in between too.
+// timer (Wine, GNUstep) has reached a timer in between too; and so, while a button is held, a
+// tick has come after every event the program had read before the first round (a drag's end).
 inline std::optional<Rect> HeldStill(XServer& server, Glider& glider,
                                      std::chrono::milliseconds deadline = 60s) {
   Prober prober(server);

@@ -173,7 +173,7 @@ TEST_F(Desktop, ThrownItGlidesTheDragsWayAndAnAxisWithoutDragStaysStill) {
     server.MovePointer(r.x + grab.x - 3 * i, r.y + grab.y);  // to the left only
   }
   ASSERT_TRUE(WaitAt(glider, r.x - 30, r.y));
-  ASSERT_TRUE(StaysStill(glider, 100ms));  // the ticks see where the drag ended
+  ASSERT_TRUE(HeldStill(server, glider).has_value());  // a tick has seen where the drag ended
   server.Button(1, false);
   EXPECT_TRUE(WaitFor([&] { return glider.Geometry().x < r.x - 60; }));
   EXPECT_EQ(glider.Geometry().y, r.y);

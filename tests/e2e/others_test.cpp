@@ -115,15 +115,30 @@ TEST_F(Desktop, AnotherClientsMoveIsKeptGlidingAndStandingAndADragGoesOnFromTher
   Glider glider(server);
   // While it glides: it glides on from where it was put. Moves of ours on their way when the
   // other client's came may still land after it; once it stands a few pixels along from the
-  // place, it glides from there.
-  XMoveWindow(server.display(), glider.window(), 300, 150);
-  XSync(server.display(), False);
-  ASSERT_TRUE(WaitFor([&] { return Near(glider.Geometry(), 300, 150, 2, 6); }));
-  const std::vector<Rect> moves = WatchMoves(server, glider.window(), 30);
-  ASSERT_EQ(moves.size(), 30U);
-  ExpectSteadyGlide(moves);
-  for (const Rect& r : moves) {
-    EXPECT_TRUE(Near(r, 300, 150, 0, 40)) << r.x << "," << r.y;
+  // place, it glides from there. Watched from before the move, so none of it is missed.
+  {
+    MoveWatch watch(server, glider.window());
+    XMoveWindow(server.display(), glider.window(), 300, 150);
+    XSync(server.display(), False);
+    std::size_t along = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          const std::vector<Rect>& seen = watch.Take();
+          for (; along < seen.size(); ++along) {
+            if (Near(seen[along], 300, 150, 2, 6)) {
+              return true;
+            }
+          }
+          return false;
+        },
+        20s));
+    const std::vector<Rect>& seen = watch.Take(along + 30);
+    ASSERT_EQ(seen.size(), along + 30);
+    const std::vector<Rect> moves(seen.begin() + static_cast<std::ptrdiff_t>(along), seen.end());
+    ExpectSteadyGlide(moves);
+    for (const Rect& r : moves) {
+      EXPECT_TRUE(Near(r, 300, 150, 0, 40)) << r.x << "," << r.y;
+    }
   }
 
   // Standing: a still click, then the move, then a drag of (+10, +10) from there.
@@ -215,7 +230,8 @@ TEST_F(Desktop, AReleaseLostToADesktopSwitchOrAnUnmapEndsTheDrag) {
   ASSERT_TRUE(WaitAt(glider, held.x + 40, held.y));
   server.MovePointer(held.x + grab.x, held.y + grab.y);
   ASSERT_TRUE(WaitAt(glider, held.x, held.y));
-  ASSERT_TRUE(StaysStill(glider, 100ms));  // ticks enough to see there is no net displacement
+  // A tick has seen there is no net displacement (HeldStill).
+  ASSERT_TRUE(HeldStill(server, glider).has_value());
 
   // The window goes away under the held button, which is let go meanwhile.
   const bool desktops = wm != "none";
