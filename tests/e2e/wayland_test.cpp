@@ -382,7 +382,11 @@ TEST_F(WaylandDesktop, ASignalWhileTheCompositorDoesNotReadEndsItAsUsual) {
   ASSERT_TRUE(WaitFor([&] { return !(Seen() == thrown); }));
   sway.Signal(SIGSTOP);
   ASSERT_TRUE(WaitFor([&] { return WaitsOnlyOnTheCompositor(glider.process().pid()); }, 60s))
-      << "waits in " << ReadText("/proc/" + std::to_string(glider.process().pid()) + "/syscall");
+      << "waits in " << ReadText("/proc/" + std::to_string(glider.process().pid()) + "/syscall")
+      << (glider.process().Running()
+              ? ""
+              : "; it ended with status " + std::to_string(*glider.process().WaitExit(0ms)))
+      << "; stderr: " << glider.process().Stderr();
   glider.process().Signal(SIGTERM);
   // Ended by its own close, not by the grace period's alarm a second later (status 143).
   EXPECT_EQ(glider.process().WaitExit(5s), 0) << glider.process().Stderr();
