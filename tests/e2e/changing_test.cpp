@@ -53,8 +53,9 @@ int MovesAgainst(const std::vector<Rect>& places, int stepX, int stepY) {
 // before that input: so the first move after it is seen, however late the test reads.
 void ExpectGlidesOnFrom(MoveWatch& watch, std::size_t from, const Rect& put, Direction before) {
   const std::vector<Rect>& seen = watch.Take(from + 20);
-  ASSERT_EQ(seen.size(), from + 20);
-  const std::vector<Rect> moves(seen.begin() + static_cast<std::ptrdiff_t>(from), seen.end());
+  ASSERT_GE(seen.size(), from + 20);
+  const auto first = seen.begin() + static_cast<std::ptrdiff_t>(from);
+  const std::vector<Rect> moves(first, first + 20);
   EXPECT_LE(std::abs(moves.front().x - put.x), 2) << moves.front().x << " from " << put.x;
   EXPECT_LE(std::abs(moves.front().y - put.y), 2) << moves.front().y << " from " << put.y;
   for (std::size_t i = 1; i < moves.size(); ++i) {

@@ -277,12 +277,13 @@ class Desktop : public ::testing::Test {
 
 // The window manager's move by Alt+drag: Alt and the left button pressed at (x, y), then the
 // pointer moved `steps` times by (stepX, stepY), with `watch` (made before) seeing every place.
-// Returns where the manager took the window from, once it has taken it and the program no longer
-// glides it (its own start, a few ticks along the glide from where the press found it); every
-// step is then waited for until the manager reports the window at the start plus the steps so
-// far. Managers begin a drag only past a threshold of their own (openbox: 8 pixels), so a step
-// answered by no move at all once the manager has caught up with it is one it has not begun
-// with; from the first move on, and at the last step in any case, each step must be answered.
+// The drag begins once the manager has the window and the program no longer glides it, so from
+// then on only the manager moves it. Returns the manager's own start: its first answer to a step
+// less the steps so far (it counts from where the window stood when it took the press, which
+// under load can be some ticks along the glide from where it stands now). Every later step is
+// waited for until the manager reports the window at the start plus the steps so far. Managers
+// begin a drag only past a threshold of their own (openbox: 8 pixels): a step answered by no
+// move once the manager has caught up with it is one it has not begun with.
 inline std::optional<Rect> ManagerDrag(XServer& server, Glider& glider, MoveWatch& watch, int x,
                                        int y, int stepX, int stepY, int steps) {
   const Window top = server.TopLevel(glider.window());
@@ -293,26 +294,28 @@ inline std::optional<Rect> ManagerDrag(XServer& server, Glider& glider, MoveWatc
     ADD_FAILURE() << "the window did not stop under the manager's press";
     return std::nullopt;
   }
-  const Rect start = server.Geometry(top);
   watch.Clear();
   Prober prober(server);
+  std::optional<Rect> start;
   for (int i = 1; i <= steps; ++i) {
     server.MovePointer(x + stepX * i, y + stepY * i);
-    if (i < steps && watch.Take().empty()) {
-      if (!prober.ManagerCaughtUp()) {
-        ADD_FAILURE() << "the manager did not answer";
-        return std::nullopt;
-      }
-      if (watch.Take().empty()) {
+    if (!start) {
+      const auto answered = [&] { return !watch.Take().empty(); };
+      if (i < steps ? !prober.ManagerCaughtUp() || !answered() : !WaitFor(answered, 20s)) {
         continue;
       }
+      const Rect first = watch.Take().front();
+      start = Rect{first.x - stepX * i, first.y - stepY * i, first.width, first.height};
     }
-    if (!watch.WaitAt(start.x + stepX * i, start.y + stepY * i)) {
+    if (!watch.WaitAt(start->x + stepX * i, start->y + stepY * i)) {
       const Rect r = server.Geometry(top);
-      ADD_FAILURE() << "step " << i << " from " << start.x << "," << start.y << ": at " << r.x
+      ADD_FAILURE() << "step " << i << " from " << start->x << "," << start->y << ": at " << r.x
                     << "," << r.y;
       return std::nullopt;
     }
+  }
+  if (!start) {
+    ADD_FAILURE() << "the manager did not move it";
   }
   return start;
 }

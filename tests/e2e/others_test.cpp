@@ -103,9 +103,9 @@ TEST_F(Desktop, AManagersMoveWhileItGlidesIsKeptAndTheGlideGoesOnFromThere) {
   // the release, sees the first move after it.
   const Rect dropped{start->x + stepX * kSteps, start->y + stepY * kSteps, 0, 0};
   const std::vector<Rect>& after = watch.Take(held.size() + 60);
-  ASSERT_EQ(after.size(), held.size() + 60);
-  const std::vector<Rect> moves(after.begin() + static_cast<std::ptrdiff_t>(held.size()),
-                                after.end());
+  ASSERT_GE(after.size(), held.size() + 60);
+  const auto first = after.begin() + static_cast<std::ptrdiff_t>(held.size());
+  const std::vector<Rect> moves(first, first + 60);
   EXPECT_TRUE(Near(moves.front(), dropped.x, dropped.y, 0, 3))
       << moves.front().x << "," << moves.front().y << " from " << dropped.x << "," << dropped.y;
   ExpectSteadyGlide(moves);
@@ -133,8 +133,9 @@ TEST_F(Desktop, AnotherClientsMoveIsKeptGlidingAndStandingAndADragGoesOnFromTher
         },
         20s));
     const std::vector<Rect>& seen = watch.Take(along + 30);
-    ASSERT_EQ(seen.size(), along + 30);
-    const std::vector<Rect> moves(seen.begin() + static_cast<std::ptrdiff_t>(along), seen.end());
+    ASSERT_GE(seen.size(), along + 30);
+    const auto first = seen.begin() + static_cast<std::ptrdiff_t>(along);
+    const std::vector<Rect> moves(first, first + 30);
     ExpectSteadyGlide(moves);
     for (const Rect& r : moves) {
       EXPECT_TRUE(Near(r, 300, 150, 0, 40)) << r.x << "," << r.y;
