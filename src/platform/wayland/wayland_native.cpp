@@ -24,12 +24,14 @@ WaylandNative::WaylandNative() : picture_(DecodeJpeg(RecordData(PictureRecord(),
     if (output.output == output_) {
       outputNews_ = true;
     }
+    FollowLayout();
   };
   connection_.outputRemoved = [this](const Output& output) {
     // The compositor closes a surface whose output goes; until then, the next one is the screen.
     if (output.output == output_) {
       output_ = nullptr;
     }
+    FollowLayout();
   };
   window_ = std::make_unique<LayerWindow>(connection_);
   window_->applied = [this](PixelPoint place) {
@@ -64,6 +66,33 @@ const Output* WaylandNative::ScreenOutput() const {
     return output;
   }
   return connection_.outputs().empty() ? nullptr : connection_.outputs().front().get();
+}
+
+// Where xdg-output tells no place (it is not offered), the screen alone.
+std::vector<PixelRect> WaylandNative::Layout() const {
+  const Output* screen = ScreenOutput();
+  if (screen == nullptr) {
+    return {};
+  }
+  const PixelPoint origin = screen->state.place.value_or(PixelPoint{});
+  std::vector<PixelRect> layout;
+  for (const auto& output : connection_.outputs()) {
+    if (output.get() != screen && !output->state.place) {
+      continue;
+    }
+    const PixelPoint place = output->state.place.value_or(PixelPoint{});
+    const glider::PixelSize size = LogicalSize(output->state);
+    layout.push_back({place.x - origin.x, place.y - origin.y, size.width, size.height});
+  }
+  return layout;
+}
+
+// Only data: safe from inside the connection's listeners.
+void WaylandNative::FollowLayout() {
+  const std::vector<PixelRect> layout = Layout();
+  for (auto& input : seats_) {
+    input->position.Bounds(layout);
+  }
 }
 
 PixelRect WaylandNative::Screen() {
@@ -143,13 +172,10 @@ void WaylandNative::FollowOutput() {
   if (output == nullptr) {
     return;
   }
-  const glider::PixelSize screen = LogicalSize(output->state);
-  for (auto& input : seats_) {
-    input->position.Bounds(screen);
-  }
+  FollowLayout();
   if (cursor_->SetScale(output->state.scale)) {
     for (auto& input : seats_) {
-      if (input->inside) {
+      if (input->buttons.Inside()) {
         cursor_->Enter(input->pointer, input->enterSerial);
       }
     }

@@ -65,9 +65,8 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
     wl_touch* touch = nullptr;
     PointerPosition position;
     TouchPoint touchPoint;
-    bool inside = false;
+    PointerButtons buttons;         // pressed on the surface, as the listeners heard them
     std::uint32_t enterSerial = 0;  // of the last enter, to set the cursor again
-    std::int16_t held = 0;          // buttons pressed on the surface, as the listeners heard them
     std::uint32_t motionMs = 0;
   };
 
@@ -94,6 +93,8 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
   void ReleaseSeats();
   void ReleasePointer(SeatInput& input);
   void LoseGrab(SeatInput& input);
+  void Hear(SeatInput& input, std::optional<PointerButtons::Step> step, std::int16_t button,
+            std::uint32_t timeMs);
   std::int16_t Held() const;
   bool Holding() const { return Held() != 0; }
   void OnEnter(SeatInput& input, std::uint32_t serial, wl_surface* surface, double x, double y);
@@ -110,6 +111,9 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
 
   // Outputs (wayland_native.cpp).
   const Output* ScreenOutput() const;
+  // Every output's place and size, measured from the screen's corner (PointerPosition::Bounds).
+  std::vector<PixelRect> Layout() const;
+  void FollowLayout();
   SurfaceScale ScaleFor(const Output& output) const;
   void OnEntered(wl_output* output, bool inside);
   void FollowOutput();
