@@ -188,7 +188,7 @@ void WaylandNative::FollowOutput() {
     buffer_ = std::make_unique<PictureBuffer>(connection_.shm(), picture_, scale);
     bufferNew_ = core_->Shown();
     if (core_->Shown()) {
-      core_->Resize(buffer_->surfaceSize());
+      core_->Resize(buffer_->opaqueSize());
     }
   }
   if (entered_ && !centredOnEntered_ && core_->Shown()) {

@@ -47,7 +47,9 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
 
   PixelRect Screen() override;
   PixelTwips PixelSize() override;
-  glider::PixelSize Picture() override { return buffer_->surfaceSize(); }
+  // The picture's own size, without the padding a scale may add: the bounce and the drag go by
+  // it, and the padding may overhang the edge.
+  glider::PixelSize Picture() override { return buffer_->opaqueSize(); }
   WindowHandle Handle() override;
   void Show(const PixelRect& rect) override;
   void Place(const PixelRect& rect) override;
