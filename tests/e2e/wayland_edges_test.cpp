@@ -30,8 +30,11 @@ constexpr int kPictureHeight = 568;
 // the output, and tells the program the whole of each motion, as it does for a mouse.
 class PushingPointer {
  public:
-  explicit PushingPointer(const Compositor& compositor)
-      : width_(compositor.logicalWidth()), height_(compositor.logicalHeight()) {
+  // `layoutWidth`: the width of the whole layout, which places are measured across; the first
+  // output's when 0.
+  explicit PushingPointer(const Compositor& compositor, int layoutWidth = 0)
+      : width_(layoutWidth > 0 ? layoutWidth : compositor.logicalWidth()),
+        height_(compositor.logicalHeight()) {
     const std::string path = compositor.runtimeDir() + "/" + compositor.socket();
     display_ = wl_display_connect(path.c_str());
     if (display_ == nullptr) {
@@ -260,6 +263,83 @@ TEST_F(WaylandEdges, ADragPushedPastEachEdgeAndCornerIsHeldInsideAndFollowsWhenT
     ASSERT_EQ(wx, limitX / 2);
     ASSERT_EQ(wy, limitY / 2);
     ASSERT_TRUE(WaitSeenAt(wx, wy)) << "back in the middle: at " << Where();
+  }
+  pointer.Button(false);
+  EXPECT_TRUE(glider.process().Running());
+}
+
+// Two outputs side by side on sway, the window on the left one. Dragged right, the window stops
+// short of its output's edge while the pointer goes on over the other output; brought back, the
+// window waits for the pointer and follows it exactly, never ahead of it (the pointer's place is
+// kept within the whole layout, as sway keeps it, not within the window's output).
+TEST(SwayEdges, OnTwoOutputsTheWindowNeverRunsAheadOfThePointerOnTheWayBack) {
+  Sway sway({1280, 800, 1, false, 1});
+  ASSERT_TRUE(sway.Command("focus output HEADLESS-1"));
+  const int layoutWidth = 2 * sway.logicalWidth();
+  PushingPointer pointer(sway, layoutWidth);
+  const Picture picture = EmbeddedPicture();
+  WaylandGlider glider(sway);
+  const auto shown = [&] { return FindPicture(Screenshot(sway, "HEADLESS-1"), picture); };
+  std::optional<Rect> first;
+  ASSERT_TRUE(WaitFor([&] { return (first = shown()).has_value(); }, 20s));
+  int px = first->x + kPictureWidth / 2;
+  int py = first->y + kPictureHeight / 2;
+  pointer.MoveTo(px, py);
+  ASSERT_TRUE(WaitFor([&] { return shown() && std::abs(shown()->x - first->x) >= 4; }, 20s));
+  pointer.Button(true);
+  std::optional<Rect> held;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const auto a = shown();
+        const auto b = shown();
+        held = b;
+        return a && b && *a == *b;
+      },
+      20s));
+  const int gx = px - held->x;
+  const int limitX = sway.logicalWidth() - kPictureWidth;
+  int wx = held->x;
+  const auto seenAt = [&](int x) {
+    return WaitFor(
+        [&] {
+          const auto r = shown();
+          return r && r->x == x && r->y == held->y;
+        },
+        20s);
+  };
+  // Right, in steps the window follows one by one near its edge, then far over the other
+  // output.
+  constexpr int kStep = 10;
+  const auto move = [&](int dx) {
+    pointer.MoveBy(dx, 0);
+    px = std::clamp(px + dx, 0, layoutWidth - 1);
+    wx = DragRule(wx, px - gx, limitX);
+  };
+  while (wx < limitX - 2 * kStep - 5) {
+    move(std::min(40, limitX - 2 * kStep - 5 - wx));
+  }
+  ASSERT_TRUE(seenAt(wx));
+  for (int step = 0; step < 3; ++step) {
+    move(kStep);
+    ASSERT_TRUE(seenAt(wx)) << "step " << step;
+  }
+  ASSERT_EQ(wx, limitX - 5);
+  while (px < sway.logicalWidth() + 600) {
+    move(kStep);
+  }
+  ASSERT_EQ(wx, limitX - 5);
+  // Back to four steps short of the window's range: it has not moved. Then a step at a time:
+  // it stays until the pointer is back in its range, then follows.
+  while (px > limitX - 5 + gx + 4 * kStep) {
+    move(-std::min(40, px - (limitX - 5 + gx + 4 * kStep)));
+  }
+  ASSERT_EQ(wx, limitX - 5);
+  ASSERT_TRUE(seenAt(wx)) << "ran ahead of the pointer at " << px;
+  int following = 0;
+  while (following < 5) {
+    move(-kStep);
+    following += wx != limitX - 5 ? 1 : 0;
+    ASSERT_TRUE(seenAt(wx)) << "the pointer at " << px << ": the window not at " << wx;
   }
   pointer.Button(false);
   EXPECT_TRUE(glider.process().Running());
