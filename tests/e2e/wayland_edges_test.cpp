@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -342,6 +343,46 @@ TEST(SwayEdges, OnTwoOutputsTheWindowNeverRunsAheadOfThePointerOnTheWayBack) {
     ASSERT_TRUE(seenAt(wx)) << "the pointer at " << px << ": the window not at " << wx;
   }
   pointer.Button(false);
+  EXPECT_TRUE(glider.process().Running());
+}
+
+// At 1.15 on sway (viewporter only, the scale from the mode and the logical size) the picture
+// is padded by 18 device pixels to a whole number of logical ones. It bounces by its own size:
+// seen out to the output's right and bottom edges (within a device pixel), not that padding short
+// of them.
+TEST(SwayEdges, AtAFractionalScaleThePictureTurnsAtTheOutputsEdges) {
+  Sway sway;
+  PushingPointer pointer(sway);  // kept away from the picture, in the corner
+  pointer.MoveTo(0, 0);
+  WaylandGlider glider(sway);
+  ASSERT_TRUE(sway.Command("output HEADLESS-1 scale 1.15"));
+  int right = -1;
+  int bottom = -1;
+  const bool reached = WaitFor(
+      [&] {
+        const Shot shot = Screenshot(sway);
+        // The background is the colour of most corners; the picture covers one at most.
+        const std::uint32_t corners[] = {shot.at(0, 0), shot.at(shot.width - 1, 0),
+                                         shot.at(0, shot.height - 1),
+                                         shot.at(shot.width - 1, shot.height - 1)};
+        std::uint32_t background = corners[0];
+        for (const std::uint32_t c : corners) {
+          if (std::count(std::begin(corners), std::end(corners), c) >= 2) {
+            background = c;
+          }
+        }
+        for (int y = 0; y < shot.height; ++y) {
+          for (int x = 0; x < shot.width; ++x) {
+            if (shot.at(x, y) != background) {
+              right = std::max(right, x);
+              bottom = std::max(bottom, y);
+            }
+          }
+        }
+        return right >= shot.width - 2 && bottom >= shot.height - 2;
+      },
+      60s);
+  EXPECT_TRUE(reached) << "seen out to x " << right << ", y " << bottom << " of 1280 x 800";
   EXPECT_TRUE(glider.process().Running());
 }
 
