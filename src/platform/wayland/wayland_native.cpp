@@ -31,7 +31,7 @@ WaylandNative::WaylandNative() : picture_(DecodeJpeg(RecordData(PictureRecord(),
     if (output.output == output_) {
       output_ = nullptr;
     }
-    FollowLayout();
+    FollowLayout(&output);
   };
   window_ = std::make_unique<LayerWindow>(connection_);
   window_->applied = [this](PixelPoint place) {
@@ -69,15 +69,15 @@ const Output* WaylandNative::ScreenOutput() const {
 }
 
 // Where xdg-output tells no place (it is not offered), the screen alone.
-std::vector<PixelRect> WaylandNative::Layout() const {
+std::vector<PixelRect> WaylandNative::Layout(const Output* gone) const {
   const Output* screen = ScreenOutput();
-  if (screen == nullptr) {
+  if (screen == nullptr || screen == gone) {
     return {};
   }
   const PixelPoint origin = screen->state.place.value_or(PixelPoint{});
   std::vector<PixelRect> layout;
   for (const auto& output : connection_.outputs()) {
-    if (output.get() != screen && !output->state.place) {
+    if (output.get() == gone || (output.get() != screen && !output->state.place)) {
       continue;
     }
     const PixelPoint place = output->state.place.value_or(PixelPoint{});
@@ -88,8 +88,8 @@ std::vector<PixelRect> WaylandNative::Layout() const {
 }
 
 // Only data: safe from inside the connection's listeners.
-void WaylandNative::FollowLayout() {
-  const std::vector<PixelRect> layout = Layout();
+void WaylandNative::FollowLayout(const Output* gone) {
+  const std::vector<PixelRect> layout = Layout(gone);
   for (auto& input : seats_) {
     input->position.Bounds(layout);
   }

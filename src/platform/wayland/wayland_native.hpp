@@ -113,9 +113,10 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
 
   // Outputs (wayland_native.cpp).
   const Output* ScreenOutput() const;
-  // Every output's place and size, measured from the screen's corner (PointerPosition::Bounds).
-  std::vector<PixelRect> Layout() const;
-  void FollowLayout();
+  // Every output's place and size, measured from the screen's corner (PointerPosition::Bounds),
+  // but for one that is going.
+  std::vector<PixelRect> Layout(const Output* gone = nullptr) const;
+  void FollowLayout(const Output* gone = nullptr);
   SurfaceScale ScaleFor(const Output& output) const;
   void OnEntered(wl_output* output, bool inside);
   void FollowOutput();
