@@ -63,14 +63,15 @@ TEST(OutputArea, LogicalSizeFromXdgOutputElseTheModeTurnedAndScaled) {
     PixelSize logical;
   };
   const std::vector<Row> rows = {
-      {{1280, 800, 1, 0, std::nullopt}, {1280, 800}},
-      {{2560, 1600, 2, 0, std::nullopt}, {1280, 800}},
-      {{2560, 1600, 2, 1, std::nullopt}, {800, 1280}},            // a quarter turn
-      {{2560, 1600, 2, 2, std::nullopt}, {1280, 800}},            // half a turn
-      {{2560, 1600, 2, 7, std::nullopt}, {800, 1280}},            // flipped and turned
-      {{2560, 1600, 0, 0, std::nullopt}, {2560, 1600}},           // no scale said: one
-      {{2560, 1600, 2, 0, PixelSize{1706, 1066}}, {1706, 1066}},  // fractional, as xdg-output says
-      {{2560, 1600, 2, 0, PixelSize{0, 0}}, {1280, 800}},
+      {{1280, 800, 1, 0, std::nullopt, std::nullopt}, {1280, 800}},
+      {{2560, 1600, 2, 0, std::nullopt, std::nullopt}, {1280, 800}},
+      {{2560, 1600, 2, 1, std::nullopt, std::nullopt}, {800, 1280}},   // a quarter turn
+      {{2560, 1600, 2, 2, std::nullopt, std::nullopt}, {1280, 800}},   // half a turn
+      {{2560, 1600, 2, 7, std::nullopt, std::nullopt}, {800, 1280}},   // flipped and turned
+      {{2560, 1600, 0, 0, std::nullopt, std::nullopt}, {2560, 1600}},  // no scale said: one
+      {{2560, 1600, 2, 0, PixelSize{1706, 1066}, std::nullopt},
+       {1706, 1066}},  // fractional, as xdg-output says
+      {{2560, 1600, 2, 0, PixelSize{0, 0}, std::nullopt}, {1280, 800}},
   };
   for (const Row& row : rows) {
     const PixelSize size = wayland::LogicalSize(row.output);
@@ -187,7 +188,7 @@ TEST(PointerPosition, RelativeMotionAtTheLayoutsEdgeIsNoEvidence) {
   c.Move(6, 0);  // now it knows
   c.Commit({c.surface.x + 6, c.surface.y});
   // Pushed against the output's edge: the compositor sends relative motion but no new place.
-  c.tracker.Bounds({c.pointer.x + 1, 1000});
+  c.tracker.Bounds({{0, 0, c.pointer.x + 1, 1000}});
   c.tracker.Relative(50, 0);
   c.tracker.Frame();
   c.Move(-3, 0);
@@ -213,22 +214,42 @@ TEST(OutputArea, ScaleFractionalWhereOfferedFromModeAndLogicalSizeWhereOnlyViewp
     wayland::SurfaceScale scale;
   };
   const std::vector<Row> rows = {
-      {"scale 1", {1280, 800, 1, 0, PixelSize{1280, 800}}, std::nullopt, true, {120, false}},
-      {"whole scale 2", {2560, 1600, 2, 0, PixelSize{1280, 800}}, std::nullopt, true, {240, false}},
-      {"1.5 preferred", {1920, 1200, 2, 0, PixelSize{1280, 800}}, 180, true, {180, true}},
-      {"2 preferred", {2560, 1600, 2, 0, std::nullopt}, 240, true, {240, false}},
+      {"scale 1",
+       {1280, 800, 1, 0, PixelSize{1280, 800}, std::nullopt},
+       std::nullopt,
+       true,
+       {120, false}},
+      {"whole scale 2",
+       {2560, 1600, 2, 0, PixelSize{1280, 800}, std::nullopt},
+       std::nullopt,
+       true,
+       {240, false}},
+      {"1.5 preferred",
+       {1920, 1200, 2, 0, PixelSize{1280, 800}, std::nullopt},
+       180,
+       true,
+       {180, true}},
+      {"2 preferred", {2560, 1600, 2, 0, std::nullopt, std::nullopt}, 240, true, {240, false}},
       {"1.5 from the mode",
-       {1920, 1200, 2, 0, PixelSize{1280, 800}},
+       {1920, 1200, 2, 0, PixelSize{1280, 800}, std::nullopt},
        std::nullopt,
        true,
        {180, true}},
-      {"1.25, turned", {1920, 1200, 2, 1, PixelSize{960, 1536}}, std::nullopt, true, {150, true}},
+      {"1.25, turned",
+       {1920, 1200, 2, 1, PixelSize{960, 1536}, std::nullopt},
+       std::nullopt,
+       true,
+       {150, true}},
       {"no viewporter: the integer scale",
-       {1920, 1200, 2, 0, PixelSize{1280, 800}},
+       {1920, 1200, 2, 0, PixelSize{1280, 800}, std::nullopt},
        180,
        false,
        {240, false}},
-      {"no logical size", {1920, 1200, 2, 0, std::nullopt}, std::nullopt, true, {240, false}},
+      {"no logical size",
+       {1920, 1200, 2, 0, std::nullopt, std::nullopt},
+       std::nullopt,
+       true,
+       {240, false}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -308,7 +329,7 @@ struct DragRig {
   };
   explicit DragRig(const Behaviour& b) : behaviour(b) {
     tracker.FollowRelative(true);
-    tracker.Bounds(output);
+    tracker.Bounds({{0, 0, output.width, output.height}});
     tracker.Committed(surface);
     tracker.Applied(surface);
     tracker.Enter(pointer.x - surface.x, pointer.y - surface.y);
@@ -471,7 +492,7 @@ TEST(PointerDrag, ThePointersPlaceIsKeptWithinTheOutputAsTheCompositorKeepsIt) {
 TEST(PointerDrag, AMotionWithNoRelativeDeltaMovesNothingWhileACommitIsOutstanding) {
   wayland::PointerPosition tracker;
   tracker.FollowRelative(true);
-  tracker.Bounds({1280, 800});
+  tracker.Bounds({{0, 0, 1280, 800}});
   tracker.Committed({100, 100});
   tracker.Applied({100, 100});
   tracker.Local(50, 30);
@@ -519,7 +540,7 @@ TEST(PointerDrag, AMotionWithNoRelativeDeltaMovesNothingWhileACommitIsOutstandin
 TEST(PointerDrag, AReportOfAnUnansweredCommitMovesNothingWhenTheNextCommitGoesBack) {
   wayland::PointerPosition tracker;
   tracker.FollowRelative(true);
-  tracker.Bounds({1280, 800});
+  tracker.Bounds({{0, 0, 1280, 800}});
   tracker.Committed({100, 100});
   tracker.Applied({100, 100});
   tracker.Local(50, 30);
@@ -556,6 +577,175 @@ TEST(PointerDrag, DeltasOfOneFrameMoveOnceAndFractionsAddUp) {
   EXPECT_EQ(tracker.Position(), (PixelPoint{11, 11}));
   tracker.Relative(0, 0);
   EXPECT_FALSE(tracker.Frame());
+}
+
+// A frame with both a report and a relative delta judges which place the compositor measures
+// from; not while a commit is outstanding, when the report may be measured from the place just
+// committed (phoc) and the applied place is stale.
+TEST(PointerDrag, NoVerdictWhileACommitIsOutstanding) {
+  wayland::PointerPosition tracker;
+  tracker.FollowRelative(true);
+  tracker.Committed({100, 100});
+  tracker.Applied({100, 100});
+  tracker.Local(50, 30);
+  tracker.Frame();
+  tracker.Grab(true);
+  tracker.Committed({110, 100});
+  tracker.Applied({110, 100});
+  tracker.Relative(10, 0);
+  tracker.Local(50, 30);  // measured from the surface now: the pointer at 160
+  tracker.Frame();
+  ASSERT_FALSE(tracker.MeasuresFromPress());
+  ASSERT_EQ(tracker.Position(), (PixelPoint{160, 130}));
+  // Dragged back left; the commit of 90 not answered yet, and the report measured from it: read
+  // against the stale 110 it looks like a report measured from the press.
+  tracker.Committed({90, 100});
+  tracker.Relative(-20, 0);
+  tracker.Local(50, 30);
+  tracker.Frame();
+  EXPECT_FALSE(tracker.MeasuresFromPress());
+  EXPECT_EQ(tracker.Position(), (PixelPoint{140, 130}));
+}
+
+// The relative sum is kept within the whole layout, as the compositor keeps its pointer: over
+// the other outputs too, and back, measured from the corner of the window's own output.
+TEST(PointerDrag, TheRelativeSumIsKeptWithinTheWholeLayout) {
+  struct Row {
+    const char* what;
+    std::vector<PixelRect> layout;
+    std::vector<PixelPoint> deltas;
+    PixelPoint at;
+  };
+  const std::vector<PixelRect> pair = {{0, 0, 1280, 800}, {1280, 0, 1280, 800}};
+  const std::vector<PixelRect> leftOfUs = {{-1280, 0, 1280, 800}, {0, 0, 1280, 800}};
+  const std::vector<PixelRect> shorter = {{0, 0, 1280, 800}, {1280, 0, 1280, 600}};
+  const std::vector<Row> rows = {
+      {"one output: held at its edge", {{0, 0, 1280, 800}}, {{2000, 0}, {-300, 0}}, {979, 130}},
+      {"over the next output and back", pair, {{2000, 0}, {-300, 0}}, {1850, 130}},
+      {"at the far edge of the next", pair, {{5000, 0}, {-300, 0}}, {2259, 130}},
+      {"an output left of ours", leftOfUs, {{-1400, 0}, {100, 0}}, {-1150, 130}},
+      {"left past the whole layout", leftOfUs, {{-5000, 0}, {100, 0}}, {-1180, 130}},
+      {"down on the shorter one", shorter, {{1500, 700}, {-10, 0}}, {1640, 599}},
+      {"down on our own", shorter, {{100, 900}, {0, -10}}, {250, 789}},
+      {"no layout known: no bound", {}, {{-500, -500}}, {-350, -370}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    wayland::PointerPosition tracker;
+    tracker.FollowRelative(true);
+    tracker.Bounds(row.layout);
+    tracker.Committed({100, 100});
+    tracker.Applied({100, 100});
+    tracker.Enter(50, 30);
+    tracker.Frame();
+    tracker.Grab(true);
+    tracker.Committed({120, 100});  // the drag moved it: only deltas count
+    tracker.Applied({120, 100});
+    for (const PixelPoint& d : row.deltas) {
+      tracker.Relative(d.x, d.y);
+      tracker.Frame();
+    }
+    EXPECT_EQ(tracker.Position(), row.at) << tracker.Position().x << ", " << tracker.Position().y;
+  }
+}
+
+// One seat's buttons across enter and leave: a leave while held is no release; the drag ends
+// at the release, or at the next press if the release was lost; each seat on its own.
+TEST(PointerButtons, ALeaveWhileHeldIsNoRelease) {
+  using Step = wayland::PointerButtons::Step;
+  using Buttons = wayland::PointerButtons;
+  constexpr std::int16_t kLeft = 1;
+  constexpr std::int16_t kRight = 2;
+  struct Event {
+    enum Kind { Enter, Leave, Press, Release, Lost } kind;
+    std::int16_t button = 0;
+    std::optional<Step> step = std::nullopt;  // what it is for the window
+    std::int16_t held = 0;                    // after it
+  };
+  struct Row {
+    const char* what;
+    std::vector<Event> events;
+  };
+  const std::vector<Row> rows = {
+      {"leave, then the release",
+       {{Event::Enter},
+        {Event::Press, kLeft, Step::Press, kLeft},
+        {Event::Leave, 0, std::nullopt, kLeft},
+        {Event::Release, kLeft, Step::Release, 0}}},
+      {"leave, back in held, then the release",
+       {{Event::Enter},
+        {Event::Press, kLeft, Step::Press, kLeft},
+        {Event::Leave, 0, std::nullopt, kLeft},
+        {Event::Enter, 0, std::nullopt, kLeft},
+        {Event::Release, kLeft, Step::Release, 0}}},
+      {"released away: the next press tells it was lost",
+       {{Event::Enter},
+        {Event::Press, kLeft, Step::Press, kLeft},
+        {Event::Leave, 0, std::nullopt, kLeft},
+        {Event::Enter, 0, std::nullopt, kLeft},
+        {Event::Press, kLeft, Step::LostReleaseThenPress, kLeft},
+        {Event::Release, kLeft, Step::Release, 0}}},
+      {"a press away from the window is nobody's",
+       {{Event::Press, kLeft, std::nullopt, 0},
+        {Event::Enter},
+        {Event::Release, kLeft, std::nullopt, 0}}},
+      {"two buttons, one released away",
+       {{Event::Enter},
+        {Event::Press, kLeft, Step::Press, kLeft},
+        {Event::Press, kRight, Step::Press, kLeft | kRight},
+        {Event::Leave, 0, std::nullopt, kLeft | kRight},
+        {Event::Enter, 0, std::nullopt, kLeft | kRight},
+        {Event::Press, kRight, Step::LostReleaseThenPress, kRight}}},
+      {"the seat loses its pointer while away",
+       {{Event::Enter},
+        {Event::Press, kLeft, Step::Press, kLeft},
+        {Event::Leave, 0, std::nullopt, kLeft},
+        {Event::Lost, 0, Step::LostRelease, 0},
+        {Event::Lost, 0, std::nullopt, 0}}},
+  };
+  const auto apply = [](Buttons& buttons, const Event& e) -> std::optional<Step> {
+    switch (e.kind) {
+      case Event::Enter:
+        buttons.Enter();
+        return std::nullopt;
+      case Event::Leave:
+        buttons.Leave();
+        return std::nullopt;
+      case Event::Press:
+        return buttons.Button(e.button, true);
+      case Event::Release:
+        return buttons.Button(e.button, false);
+      case Event::Lost:
+        return buttons.Lost();
+    }
+    return std::nullopt;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Buttons buttons;
+    for (std::size_t i = 0; i < row.events.size(); ++i) {
+      const Event& e = row.events[i];
+      EXPECT_EQ(apply(buttons, e), e.step) << "event " << i;
+      EXPECT_EQ(buttons.Held(), e.held) << "event " << i;
+    }
+  }
+  // Two seats: one's pointer leaves while held; the other's comes and goes, presses and
+  // releases, and ends nothing of the first one's drag.
+  Buttons first;
+  Buttons second;
+  first.Enter();
+  ASSERT_EQ(first.Button(kLeft, true), Step::Press);
+  first.Leave();
+  second.Enter();
+  EXPECT_EQ(second.Button(kLeft, true), Step::Press);
+  second.Leave();
+  second.Enter();
+  EXPECT_EQ(second.Button(kLeft, false), Step::Release);
+  EXPECT_EQ(second.Lost(), std::nullopt);
+  EXPECT_EQ(first.Held(), kLeft);
+  EXPECT_FALSE(first.Inside());
+  first.Enter();
+  EXPECT_EQ(first.Button(kLeft, false), Step::Release);
 }
 
 // A touch drag on compositors that measure touch reports from the surface's place now, and from

@@ -68,8 +68,9 @@ constexpr wl_output_listener kOutputListener = {
     .description = OnOutputDescription,
 };
 
-void OnLogicalPosition(void* /*data*/, zxdg_output_v1* /*output*/, std::int32_t /*x*/,
-                       std::int32_t /*y*/) {}
+void OnLogicalPosition(void* data, zxdg_output_v1* /*output*/, std::int32_t x, std::int32_t y) {
+  OutputOf(data).pending.place = PixelPoint{x, y};
+}
 void OnLogicalSize(void* data, zxdg_output_v1* /*output*/, std::int32_t width,
                    std::int32_t height) {
   OutputOf(data).pending.logical = PixelSize{width, height};

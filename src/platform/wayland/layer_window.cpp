@@ -68,8 +68,9 @@ LayerWindow::~LayerWindow() {
 
 void LayerWindow::Show(const PixelRect& place, const PictureBuffer& picture) {
   place_ = place;
-  zwlr_layer_surface_v1_set_size(layer_, static_cast<std::uint32_t>(place.width),
-                                 static_cast<std::uint32_t>(place.height));
+  size_ = picture.surfaceSize();
+  zwlr_layer_surface_v1_set_size(layer_, static_cast<std::uint32_t>(size_.width),
+                                 static_cast<std::uint32_t>(size_.height));
   zwlr_layer_surface_v1_set_margin(layer_, place.y, 0, 0, place.x);
   // The first commit carries no buffer; the compositor answers with a configure, which must be
   // acknowledged before the picture may be attached.
@@ -86,6 +87,11 @@ void LayerWindow::Show(const PixelRect& place, const PictureBuffer& picture) {
 
 void LayerWindow::Attach(const PictureBuffer& picture, const PixelRect& place) {
   SetPlace(place);
+  if (picture.surfaceSize().width != size_.width || picture.surfaceSize().height != size_.height) {
+    size_ = picture.surfaceSize();
+    zwlr_layer_surface_v1_set_size(layer_, static_cast<std::uint32_t>(size_.width),
+                                   static_cast<std::uint32_t>(size_.height));
+  }
   if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= kBufferScaleVersion) {
     wl_surface_set_buffer_scale(surface_, picture.bufferScale());
   }
@@ -96,9 +102,11 @@ void LayerWindow::Attach(const PictureBuffer& picture, const PixelRect& place) {
                                 fractional ? picture.surfaceSize().height : -1);
   }
   // The picture has no transparent pixel: the compositor need not blend it, only the margin.
+  // And only the picture takes the pointer: a press on the padding goes to what is below.
   wl_region* opaque = wl_compositor_create_region(connection_.compositor());
   wl_region_add(opaque, 0, 0, picture.opaqueSize().width, picture.opaqueSize().height);
   wl_surface_set_opaque_region(surface_, opaque);
+  wl_surface_set_input_region(surface_, opaque);
   wl_region_destroy(opaque);
   wl_surface_attach(surface_, picture.buffer(), 0, 0);
   wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
@@ -111,10 +119,6 @@ void LayerWindow::Place(const PixelRect& place) {
 }
 
 void LayerWindow::SetPlace(const PixelRect& place) {
-  if (place.width != place_.width || place.height != place_.height) {
-    zwlr_layer_surface_v1_set_size(layer_, static_cast<std::uint32_t>(place.width),
-                                   static_cast<std::uint32_t>(place.height));
-  }
   if (place.x != place_.x || place.y != place_.y) {
     zwlr_layer_surface_v1_set_margin(layer_, place.y, 0, 0, place.x);
   }

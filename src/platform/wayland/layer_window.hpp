@@ -39,7 +39,8 @@ class LayerWindow {
 
   // Maps it at `place` (logical pixels from the output's corner) with the picture.
   void Show(const PixelRect& place, const PictureBuffer& picture);
-  // Moves or resizes it: one commit.
+  // Moves it: one commit. Its size is the picture's surface (with the padding), not the
+  // place's, which is the picture's own.
   void Place(const PixelRect& place);
   // The picture anew, at another scale, with the place and size that go with it: one commit.
   void Attach(const PictureBuffer& picture, const PixelRect& place);
@@ -82,6 +83,7 @@ class LayerWindow {
   bool shown_ = false;
   bool closed_ = false;
   PixelRect place_;
+  PixelSize size_;  // the surface's, as last set
   std::list<PendingSync> syncs_;
 };
 

@@ -16,6 +16,7 @@ struct OutputState {
   int scale = 1;
   int transform = 0;                 // wl_output's transform: odd values turn it a quarter
   std::optional<PixelSize> logical;  // what xdg-output says, where it is offered
+  std::optional<PixelPoint> place;   // in the layout, as xdg-output says
 };
 
 // The logical size: xdg-output's where it is known (it alone knows fractional scales), else the

@@ -34,7 +34,8 @@ PictureBuffer::PictureBuffer(wl_shm* shm, const Bitmap& picture, SurfaceScale sc
     close(fd);
     throw RuntimeError("cannot map shared memory for the picture");
   }
-  // ARGB8888 is the decoder's own order; the margin stays zero, that is transparent.
+  // ARGB8888 is the decoder's own order; the margin stays zero, that is transparent. With no
+  // margin the buffer says it is opaque (XRGB): the compositor need not blend any of it.
   auto* pixels = static_cast<std::uint8_t*>(memory);
   for (int row = 0; row < picture.height; ++row) {
     std::memcpy(pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(stride),
@@ -43,8 +44,9 @@ PictureBuffer::PictureBuffer(wl_shm* shm, const Bitmap& picture, SurfaceScale sc
   }
   munmap(memory, bytes);
   wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
-  buffer_ =
-      wl_shm_pool_create_buffer(pool, 0, size.width, size.height, stride, WL_SHM_FORMAT_ARGB8888);
+  const bool padded = size.width != picture.width || size.height != picture.height;
+  buffer_ = wl_shm_pool_create_buffer(pool, 0, size.width, size.height, stride,
+                                      padded ? WL_SHM_FORMAT_ARGB8888 : WL_SHM_FORMAT_XRGB8888);
   // The buffer keeps the memory; the pool and our descriptor are no longer needed.
   wl_shm_pool_destroy(pool);
   close(fd);

@@ -22,21 +22,25 @@ class PointerCursor {
   PointerCursor& operator=(const PointerCursor&) = delete;
 
   // The image at `scale`, loaded anew when the scale is new: true then, and the surface the
-  // pointers showed is gone, so each must be given the new one.
+  // pointers showed is gone (once the new one exists), so each must be given the new one.
   bool SetScale(int scale);
   // Shows it for `pointer`'s enter of `serial`.
   void Enter(wl_pointer* pointer, std::uint32_t serial);
 
  private:
-  void Load();
-  void Unload();
+  struct Loaded {
+    wl_cursor_theme* theme = nullptr;
+    wl_cursor_image* image = nullptr;
+    wl_surface* surface = nullptr;
+  };
+  Loaded Load(int pixels, int scale);
+  static void Unload(Loaded& loaded);
 
   wl_compositor* compositor_;
   wl_shm* shm_;
   int scale_ = 1;
-  wl_cursor_theme* theme_ = nullptr;
-  wl_cursor_image* image_ = nullptr;
-  wl_surface* surface_ = nullptr;
+  int pixels_ = 0;  // the size loaded, in device pixels
+  Loaded loaded_;
 };
 
 }  // namespace glider::wayland

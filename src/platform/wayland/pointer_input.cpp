@@ -1,10 +1,11 @@
 // Every seat's pointer: enter, leave, motion, buttons and frames, with relative motion where the
 // compositor offers it, turned into the pointer's place on the output (pointer_position.hpp) and
-// heard as moves, presses and releases for the event loop to deliver, one move a frame. A
-// release that can no longer come (the pointer left during a grab, as phoc reports a pointer
-// leaving the held surface, or the seat lost its pointer) is heard as one, so a drag never
-// outlives it. The cursor image is set on every enter. The wheel and buttons other than the
-// three are ignored. Each seat's touch screen is in touch_input.cpp.
+// heard as moves, presses and releases for the event loop to deliver, one move a frame. A leave
+// while a button is held ends nothing: the drag holds where it is, and follows again once the
+// pointer is back, until the release (PointerButtons). A seat that loses its pointer ends its
+// drag as a lost release. The
+// cursor image is set on every enter. The wheel and buttons other than the three are ignored.
+// Each seat's touch screen is in touch_input.cpp.
 #include <linux/input-event-codes.h>
 
 #include <algorithm>
@@ -45,8 +46,7 @@ void WaylandNative::WatchSeat(wl_seat* seat) {
   input.native = this;
   input.seat = seat;
   input.position.FollowRelative(connection_.relativePointers() != nullptr);
-  input.position.Bounds(Screen().width > 0 ? glider::PixelSize{Screen().width, Screen().height}
-                                           : glider::PixelSize{});
+  input.position.Bounds(Layout());
   static constexpr wl_seat_listener kSeatListener = {
       .capabilities =
           [](void* data, wl_seat* /*seat*/, std::uint32_t capabilities) {
@@ -134,26 +134,47 @@ void WaylandNative::ReleasePointer(SeatInput& input) {
     }
     input.pointer = nullptr;
   }
-  input.inside = false;
+  input.buttons.Leave();
 }
 
 // A move carries what every seat holds: one seat's move must not read as another's release.
 std::int16_t WaylandNative::Held() const {
   int held = 0;
   for (const auto& input : seats_) {
-    held |= input->held | (input->touchPoint.Down() ? mouse::kLeftButton : 0);
+    held |= input->buttons.Held() | (input->touchPoint.Down() ? mouse::kLeftButton : 0);
   }
   return static_cast<std::int16_t>(held);
 }
 
 // The core releases every button held, where the pointer was last seen.
 void WaylandNative::LoseGrab(SeatInput& input) {
-  if (input.held == 0) {
+  Hear(input, input.buttons.Lost(), 0, 0);
+}
+
+void WaylandNative::Hear(SeatInput& input, std::optional<PointerButtons::Step> step,
+                         std::int16_t button, std::uint32_t timeMs) {
+  if (!step) {
     return;
   }
-  input.held = 0;
-  input.position.Grab(false);
-  heard_.push_back({Heard::Kind::LostRelease, 0, 0, input.position.Position()});
+  if (*step == PointerButtons::Step::LostReleaseThenPress) {
+    input.position.Grab(false);  // a new drag, from where the surface stands now
+  }
+  input.position.Grab(input.buttons.Held() != 0);
+  switch (*step) {
+    case PointerButtons::Step::Press:
+      heard_.push_back({Heard::Kind::Press, button, timeMs, input.position.Position()});
+      break;
+    case PointerButtons::Step::Release:
+      heard_.push_back({Heard::Kind::Release, button, timeMs, input.position.Position()});
+      break;
+    case PointerButtons::Step::LostRelease:
+      heard_.push_back({Heard::Kind::LostRelease, 0, 0, input.position.Position()});
+      break;
+    case PointerButtons::Step::LostReleaseThenPress:
+      heard_.push_back({Heard::Kind::LostRelease, 0, 0, input.position.Position()});
+      heard_.push_back({Heard::Kind::Press, button, timeMs, input.position.Position()});
+      break;
+  }
 }
 
 void WaylandNative::OnEnter(SeatInput& input, std::uint32_t serial, wl_surface* surface, double x,
@@ -161,7 +182,7 @@ void WaylandNative::OnEnter(SeatInput& input, std::uint32_t serial, wl_surface* 
   if (!window_ || surface != window_->surface()) {
     return;
   }
-  input.inside = true;
+  input.buttons.Enter();
   input.enterSerial = serial;
   if (cursor_) {
     cursor_->Enter(input.pointer, serial);
@@ -173,7 +194,7 @@ void WaylandNative::OnEnter(SeatInput& input, std::uint32_t serial, wl_surface* 
 }
 
 void WaylandNative::OnMotion(SeatInput& input, std::uint32_t timeMs, double x, double y) {
-  if (!input.inside) {
+  if (!input.buttons.Inside()) {
     return;
   }
   input.motionMs = timeMs;
@@ -185,7 +206,7 @@ void WaylandNative::OnMotion(SeatInput& input, std::uint32_t timeMs, double x, d
 
 // One move for the reports of a frame, if they moved the pointer.
 void WaylandNative::OnFrame(SeatInput& input) {
-  if (input.position.Frame() && input.inside) {
+  if (input.position.Frame() && input.buttons.Inside()) {
     heard_.push_back({Heard::Kind::Move, Held(), input.motionMs, input.position.Position()});
   }
 }
@@ -193,25 +214,8 @@ void WaylandNative::OnFrame(SeatInput& input) {
 void WaylandNative::OnButton(SeatInput& input, std::uint32_t timeMs, std::uint32_t code,
                              std::uint32_t state) {
   const std::int16_t button = ButtonOf(code);
-  if (!input.inside || button == 0) {
-    return;
-  }
-  if (state == WL_POINTER_BUTTON_STATE_PRESSED) {
-    if (input.held == 0) {
-      input.position.Grab(true);
-    }
-    input.held = static_cast<std::int16_t>(input.held | button);
-    heard_.push_back({Heard::Kind::Press, button, timeMs, input.position.Position()});
-    return;
-  }
-  if ((input.held & button) == 0) {
-    return;  // pressed before the pointer came in, or a lost release already heard
-  }
-  input.held = static_cast<std::int16_t>(input.held & ~button);
-  if (input.held == 0) {
-    input.position.Grab(false);
-  }
-  heard_.push_back({Heard::Kind::Release, button, timeMs, input.position.Position()});
+  Hear(input, input.buttons.Button(button, state == WL_POINTER_BUTTON_STATE_PRESSED), button,
+       timeMs);
 }
 
 const wl_pointer_listener WaylandNative::kPointerListener = {
@@ -222,12 +226,8 @@ const wl_pointer_listener WaylandNative::kPointerListener = {
           input.native->OnEnter(input, serial, surface, wl_fixed_to_double(x),
                                 wl_fixed_to_double(y));
         },
-    .leave =
-        [](void* data, wl_pointer* /*pointer*/, std::uint32_t /*serial*/, wl_surface* /*surface*/) {
-          SeatInput& input = SeatOf(data);
-          input.inside = false;
-          input.native->LoseGrab(input);
-        },
+    .leave = [](void* data, wl_pointer* /*pointer*/, std::uint32_t /*serial*/,
+                wl_surface* /*surface*/) { SeatOf(data).buttons.Leave(); },
     .motion =
         [](void* data, wl_pointer* /*pointer*/, std::uint32_t timeMs, wl_fixed_t x, wl_fixed_t y) {
           SeatInput& input = SeatOf(data);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace glider::wayland {
 namespace {
@@ -44,11 +45,25 @@ void PointerPosition::Enter(double x, double y) {
   moved_ = true;
 }
 
+// Where it is off the layout, to the nearest point of an output, as the compositor keeps its
+// pointer (past the edge of one output, on to the next where they adjoin).
 void PointerPosition::Keep(Point& point) const {
-  if (bounds_.width > 0 && bounds_.height > 0) {
-    point.x = std::clamp(point.x, 0.0, bounds_.width - kLastStep);
-    point.y = std::clamp(point.y, 0.0, bounds_.height - kLastStep);
+  Point nearest = point;
+  double best = std::numeric_limits<double>::infinity();
+  for (const PixelRect& output : layout_) {
+    if (output.width <= 0 || output.height <= 0) {
+      continue;
+    }
+    const Point kept{
+        std::clamp(point.x, static_cast<double>(output.x), output.x + output.width - kLastStep),
+        std::clamp(point.y, static_cast<double>(output.y), output.y + output.height - kLastStep)};
+    const double off = std::hypot(kept.x - point.x, kept.y - point.y);
+    if (off < best) {
+      best = off;
+      nearest = kept;
+    }
   }
+  point = nearest;
 }
 
 void PointerPosition::Local(double x, double y) {
@@ -87,7 +102,9 @@ void PointerPosition::Relative(double dx, double dy) {
 bool PointerPosition::Frame() {
   if (followRelative_) {
     const PixelPoint before = Position();
-    if (held_ && haveLocal_ && haveRelative_) {
+    // A report read while a commit is outstanding may be measured from a place not applied yet
+    // (phoc's, after each commit): no evidence of either reading.
+    if (held_ && haveLocal_ && haveRelative_ && outstanding_ == 0) {
       Judge({position_.x + relative_.x, position_.y + relative_.y});
     }
     if (ReadsLocal()) {
@@ -117,6 +134,37 @@ void PointerPosition::Grab(bool held) {
 
 PixelPoint PointerPosition::Position() const {
   return {static_cast<int>(std::floor(position_.x)), static_cast<int>(std::floor(position_.y))};
+}
+
+std::optional<PointerButtons::Step> PointerButtons::Button(std::int16_t button, bool pressed) {
+  if (button == 0) {
+    return std::nullopt;
+  }
+  if (pressed) {
+    if (!inside_) {
+      return std::nullopt;
+    }
+    if ((held_ & button) != 0) {
+      held_ = button;  // every release before this press was lost
+      return Step::LostReleaseThenPress;
+    }
+    held_ = static_cast<std::int16_t>(held_ | button);
+    return Step::Press;
+  }
+  if ((held_ & button) == 0) {
+    return std::nullopt;  // pressed before the pointer came in, or a lost release already heard
+  }
+  held_ = static_cast<std::int16_t>(held_ & ~button);
+  return Step::Release;
+}
+
+std::optional<PointerButtons::Step> PointerButtons::Lost() {
+  inside_ = false;
+  if (held_ == 0) {
+    return std::nullopt;
+  }
+  held_ = 0;
+  return Step::LostRelease;
 }
 
 }  // namespace glider::wayland

@@ -14,7 +14,8 @@
 //
 // Where the compositor offers relative-pointer, the pointer's own motion counts instead: the
 // relative deltas of each wl_pointer.frame, summed, move the pointer's place, kept within the
-// output as the compositor keeps the real pointer. A surface-local report is never read while a
+// whole layout as the compositor keeps the real pointer (it goes on over the other outputs; the
+// window's drag rule keeps the window on its own). A surface-local report is never read while a
 // commit of ours is outstanding, since the compositors differ in what they measure it from and
 // some send one whenever the surface moves under a still pointer (phoc, after every commit that
 // moves it, measured from the place just committed, before the sync's answer, with no relative
@@ -32,7 +33,15 @@
 // motion gave the verdict. An enter sets the place always.
 //
 // It decides nothing about the drag; it only says where the pointer is.
+//
+// PointerButtons, below, keeps one seat's buttons as the window hears them across enter and
+// leave.
 #pragma once
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/pixels.hpp"
 
@@ -42,8 +51,10 @@ class PointerPosition {
  public:
   // The compositor offers relative-pointer: a held drag follows the relative deltas.
   void FollowRelative(bool offered) { followRelative_ = offered; }
-  // The output the pointer is kept within, in logical pixels; none known, no bound.
-  void Bounds(PixelSize output) { bounds_ = output; }
+  // The layout the compositor keeps its pointer within: every output's place and size in
+  // logical pixels, measured from the corner of the output the window is on. None known, no
+  // bound.
+  void Bounds(std::vector<PixelRect> layout) { layout_ = std::move(layout); }
   // A commit of ours asked for the surface at `place`; each is answered by one Applied, in order.
   void Committed(PixelPoint place);
   // The compositor has applied the surface at `place`, in output coordinates.
@@ -87,7 +98,35 @@ class PointerPosition {
   bool held_ = false;
   bool fromPress_ = false;
   bool followRelative_ = false;
-  PixelSize bounds_;
+  std::vector<PixelRect> layout_;
+};
+
+// One seat's buttons on the window. A press counts while the pointer is over the window; a leave
+// while a button is held is no release (phoc sends one whenever the held pointer leaves the
+// picture, as at an edge the drag holds the window back from, and sends the release to nobody
+// if it comes out there): the drag stays held, and while the pointer is away nothing moves it.
+// An enter tells nothing of the buttons, and phoc sends one while the button is still down when
+// the pointer comes back: the drag follows again from there. It ends at the release, or, if
+// that came where the window could not hear it, at the seat's next press of a held button (a
+// lost release, then the press), or when the seat loses its pointer.
+class PointerButtons {
+ public:
+  enum class Step { Press, Release, LostRelease, LostReleaseThenPress };
+
+  // What the report is for the window, if anything.
+  void Enter() { inside_ = true; }
+  void Leave() { inside_ = false; }
+  std::optional<Step> Button(std::int16_t button, bool pressed);
+  // The seat's pointer is gone: what it held can no longer come up.
+  std::optional<Step> Lost();
+
+  // Whether its reports move the pointer over the window.
+  bool Inside() const { return inside_; }
+  std::int16_t Held() const { return held_; }
+
+ private:
+  bool inside_ = false;
+  std::int16_t held_ = 0;
 };
 
 }  // namespace glider::wayland

@@ -24,12 +24,14 @@ WaylandNative::WaylandNative() : picture_(DecodeJpeg(RecordData(PictureRecord(),
     if (output.output == output_) {
       outputNews_ = true;
     }
+    FollowLayout();
   };
   connection_.outputRemoved = [this](const Output& output) {
     // The compositor closes a surface whose output goes; until then, the next one is the screen.
     if (output.output == output_) {
       output_ = nullptr;
     }
+    FollowLayout(&output);
   };
   window_ = std::make_unique<LayerWindow>(connection_);
   window_->applied = [this](PixelPoint place) {
@@ -64,6 +66,33 @@ const Output* WaylandNative::ScreenOutput() const {
     return output;
   }
   return connection_.outputs().empty() ? nullptr : connection_.outputs().front().get();
+}
+
+// Where xdg-output tells no place (it is not offered), the screen alone.
+std::vector<PixelRect> WaylandNative::Layout(const Output* gone) const {
+  const Output* screen = ScreenOutput();
+  if (screen == nullptr || screen == gone) {
+    return {};
+  }
+  const PixelPoint origin = screen->state.place.value_or(PixelPoint{});
+  std::vector<PixelRect> layout;
+  for (const auto& output : connection_.outputs()) {
+    if (output.get() == gone || (output.get() != screen && !output->state.place)) {
+      continue;
+    }
+    const PixelPoint place = output->state.place.value_or(PixelPoint{});
+    const glider::PixelSize size = LogicalSize(output->state);
+    layout.push_back({place.x - origin.x, place.y - origin.y, size.width, size.height});
+  }
+  return layout;
+}
+
+// Only data: safe from inside the connection's listeners.
+void WaylandNative::FollowLayout(const Output* gone) {
+  const std::vector<PixelRect> layout = Layout(gone);
+  for (auto& input : seats_) {
+    input->position.Bounds(layout);
+  }
 }
 
 PixelRect WaylandNative::Screen() {
@@ -143,13 +172,10 @@ void WaylandNative::FollowOutput() {
   if (output == nullptr) {
     return;
   }
-  const glider::PixelSize screen = LogicalSize(output->state);
-  for (auto& input : seats_) {
-    input->position.Bounds(screen);
-  }
+  FollowLayout();
   if (cursor_->SetScale(output->state.scale)) {
     for (auto& input : seats_) {
-      if (input->inside) {
+      if (input->buttons.Inside()) {
         cursor_->Enter(input->pointer, input->enterSerial);
       }
     }
@@ -162,7 +188,7 @@ void WaylandNative::FollowOutput() {
     buffer_ = std::make_unique<PictureBuffer>(connection_.shm(), picture_, scale);
     bufferNew_ = core_->Shown();
     if (core_->Shown()) {
-      core_->Resize(buffer_->surfaceSize());
+      core_->Resize(buffer_->opaqueSize());
     }
   }
   if (entered_ && !centredOnEntered_ && core_->Shown()) {

@@ -47,7 +47,9 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
 
   PixelRect Screen() override;
   PixelTwips PixelSize() override;
-  glider::PixelSize Picture() override { return buffer_->surfaceSize(); }
+  // The picture's own size, without the padding a scale may add: the bounce and the drag go by
+  // it, and the padding may overhang the edge.
+  glider::PixelSize Picture() override { return buffer_->opaqueSize(); }
   WindowHandle Handle() override;
   void Show(const PixelRect& rect) override;
   void Place(const PixelRect& rect) override;
@@ -65,9 +67,8 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
     wl_touch* touch = nullptr;
     PointerPosition position;
     TouchPoint touchPoint;
-    bool inside = false;
+    PointerButtons buttons;         // pressed on the surface, as the listeners heard them
     std::uint32_t enterSerial = 0;  // of the last enter, to set the cursor again
-    std::int16_t held = 0;          // buttons pressed on the surface, as the listeners heard them
     std::uint32_t motionMs = 0;
   };
 
@@ -94,6 +95,8 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
   void ReleaseSeats();
   void ReleasePointer(SeatInput& input);
   void LoseGrab(SeatInput& input);
+  void Hear(SeatInput& input, std::optional<PointerButtons::Step> step, std::int16_t button,
+            std::uint32_t timeMs);
   std::int16_t Held() const;
   bool Holding() const { return Held() != 0; }
   void OnEnter(SeatInput& input, std::uint32_t serial, wl_surface* surface, double x, double y);
@@ -110,6 +113,10 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
 
   // Outputs (wayland_native.cpp).
   const Output* ScreenOutput() const;
+  // Every output's place and size, measured from the screen's corner (PointerPosition::Bounds),
+  // but for one that is going.
+  std::vector<PixelRect> Layout(const Output* gone = nullptr) const;
+  void FollowLayout(const Output* gone = nullptr);
   SurfaceScale ScaleFor(const Output& output) const;
   void OnEntered(wl_output* output, bool inside);
   void FollowOutput();

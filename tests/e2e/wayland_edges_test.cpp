@@ -1,0 +1,390 @@
+// The drag at every edge and corner of the output, on the compositor under test (sway, phoc or
+// Mir): the pointer pushed on past the edge with relative motion, as a mouse does, and brought
+// back. Driven by a virtual pointer of this file's own, which moves by relative motion as well as
+// to a place; observed from outside with screenshots.
+#include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "sway_harness.hpp"
+#include "virtual-pointer-client-protocol.h"
+
+namespace glider::e2e {
+namespace {
+
+constexpr int kPictureWidth = 764;
+constexpr int kPictureHeight = 568;
+
+// A pointer on the compositor's seat that moves by relative motion: the compositor keeps it on
+// the output, and tells the program the whole of each motion, as it does for a mouse.
+class PushingPointer {
+ public:
+  // `layoutWidth`: the width of the whole layout, which places are measured across; the first
+  // output's when 0.
+  explicit PushingPointer(const Compositor& compositor, int layoutWidth = 0)
+      : width_(layoutWidth > 0 ? layoutWidth : compositor.logicalWidth()),
+        height_(compositor.logicalHeight()) {
+    const std::string path = compositor.runtimeDir() + "/" + compositor.socket();
+    display_ = wl_display_connect(path.c_str());
+    if (display_ == nullptr) {
+      throw std::runtime_error("cannot connect to " + path);
+    }
+    wl_registry* registry = wl_display_get_registry(display_);
+    static constexpr wl_registry_listener kListener = {
+        .global =
+            [](void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+               std::uint32_t /*version*/) {
+              auto& self = *static_cast<PushingPointer*>(data);
+              if (std::strcmp(interface, wl_seat_interface.name) == 0 && self.seat_ == nullptr) {
+                self.seat_ =
+                    static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+              } else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) ==
+                         0) {
+                self.manager_ = static_cast<zwlr_virtual_pointer_manager_v1*>(wl_registry_bind(
+                    registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+              }
+            },
+        .global_remove = [](void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*name*/) {},
+    };
+    wl_registry_add_listener(registry, &kListener, this);
+    const bool answered = wl_display_roundtrip(display_) >= 0;
+    wl_registry_destroy(registry);
+    if (!answered || manager_ == nullptr) {
+      Release();
+      throw std::runtime_error("the compositor offers no virtual pointer");
+    }
+    pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager_, seat_);
+    if (wl_display_roundtrip(display_) < 0) {
+      Release();
+      throw std::runtime_error("the compositor refused the virtual pointer");
+    }
+  }
+  ~PushingPointer() { Release(); }
+  PushingPointer(const PushingPointer&) = delete;
+  PushingPointer& operator=(const PushingPointer&) = delete;
+
+  void MoveTo(int x, int y) {
+    zwlr_virtual_pointer_v1_motion_absolute(
+        pointer_, Now(), static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+        static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_));
+    Send();
+  }
+  void MoveBy(int dx, int dy) {
+    zwlr_virtual_pointer_v1_motion(pointer_, Now(), wl_fixed_from_int(dx), wl_fixed_from_int(dy));
+    Send();
+  }
+  void Button(bool press) {
+    zwlr_virtual_pointer_v1_button(
+        pointer_, Now(), BTN_LEFT,
+        press ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+    Send();
+  }
+
+ private:
+  std::uint32_t Now() { return timeMs_ += 10; }
+  void Send() {
+    zwlr_virtual_pointer_v1_frame(pointer_);
+    if (wl_display_roundtrip(display_) < 0) {
+      throw std::runtime_error("the compositor dropped the virtual pointer");
+    }
+  }
+  void Release() {
+    if (pointer_ != nullptr) {
+      zwlr_virtual_pointer_v1_destroy(pointer_);
+      pointer_ = nullptr;
+    }
+    if (manager_ != nullptr) {
+      zwlr_virtual_pointer_manager_v1_destroy(manager_);
+      manager_ = nullptr;
+    }
+    if (seat_ != nullptr) {
+      wl_seat_destroy(seat_);
+      seat_ = nullptr;
+    }
+    if (display_ != nullptr) {
+      wl_display_disconnect(display_);
+      display_ = nullptr;
+    }
+  }
+
+  int width_;
+  int height_;
+  std::uint32_t timeMs_ = 1000;
+  wl_display* display_ = nullptr;
+  wl_seat* seat_ = nullptr;
+  zwlr_virtual_pointer_manager_v1* manager_ = nullptr;
+  zwlr_virtual_pointer_v1* pointer_ = nullptr;
+};
+
+// The window's drag rule on one axis: a move to `target` is taken only strictly inside the range
+// (0, limit); a refused one leaves the window where it was.
+int DragRule(int at, int target, int limit) {
+  return target > 0 && target < limit ? target : at;
+}
+
+class WaylandEdges : public ::testing::Test {
+ public:
+  // The pointer first: phoc has no seat until an input device exists.
+  WaylandEdges()
+      : compositor(StartCompositor()), pointer(*compositor), picture(EmbeddedPicture()) {}
+
+  std::optional<Rect> Shown() { return PictureOnScreen(*compositor, picture); }
+
+  bool WaitSeenAt(int x, int y) {
+    return WaitFor(
+        [&] {
+          const auto seen = Shown();
+          return seen && seen->x == x && seen->y == y;
+        },
+        20s);
+  }
+
+  // Two screenshots a while apart show it at one place: it is not gliding.
+  std::optional<Rect> WaitStill(std::chrono::milliseconds apart) {
+    std::optional<Rect> still;
+    WaitFor(
+        [&] {
+          const auto first = Shown();
+          const auto end = std::chrono::steady_clock::now() + apart;
+          WaitFor([&] { return std::chrono::steady_clock::now() >= end; }, apart + 1s);
+          const auto second = Shown();
+          if (first && second && *first == *second) {
+            still = second;
+            return true;
+          }
+          return false;
+        },
+        20s);
+    return still;
+  }
+
+  std::string Where() {
+    const auto seen = Shown();
+    return seen ? std::to_string(seen->x) + ", " + std::to_string(seen->y) : "nowhere";
+  }
+
+  std::unique_ptr<Compositor> compositor;
+  PushingPointer pointer;
+  Picture picture;
+};
+
+// Pressed on the picture's middle and dragged towards each edge and corner, the last steps one
+// at a time, each seen: it stops at the last place strictly inside, one step short of the edge.
+// The pointer then pushes on well past the edge (the compositor keeps it on the output; on
+// phoc it leaves the picture, and the program hears nothing more until it is back), and the
+// window stays held there, not thrown. Brought back, the pointer has the window under it again.
+TEST_F(WaylandEdges, ADragPushedPastEachEdgeAndCornerIsHeldInsideAndFollowsWhenThePointerIsBack) {
+  WaylandGlider glider(*compositor);
+  const int width = compositor->logicalWidth();
+  const int height = compositor->logicalHeight();
+  const int limitX = width - kPictureWidth;
+  const int limitY = height - kPictureHeight;
+  std::optional<Rect> shown;
+  ASSERT_TRUE(WaitFor([&] { return (shown = Shown()).has_value(); }, 20s));
+  int px = shown->x + kPictureWidth / 2;
+  int py = shown->y + kPictureHeight / 2;
+  pointer.MoveTo(px, py);
+  // Gliding on under the still pointer, so that the press takes the pointer's place as it is.
+  ASSERT_TRUE(WaitFor([&] { return Shown() && std::abs(Shown()->x - shown->x) >= 4; }, 20s));
+  pointer.Button(true);
+  const auto held = WaitStill(200ms);
+  ASSERT_TRUE(held);
+  const int gx = px - held->x;
+  const int gy = py - held->y;
+  int wx = held->x;
+  int wy = held->y;
+  // The pointer moved by relative motion, kept on the output as the compositor keeps it; the
+  // window where the rule puts it.
+  const auto move = [&](int dx, int dy) {
+    pointer.MoveBy(dx, dy);
+    px = std::clamp(px + dx, 0, width - 1);
+    py = std::clamp(py + dy, 0, height - 1);
+    wx = DragRule(wx, px - gx, limitX);
+    wy = DragRule(wy, py - gy, limitY);
+  };
+  // Towards `to` (pointer places) in steps of at most `step`, every place on the way inside.
+  const auto glideTo = [&](int tx, int ty, int step) {
+    while (px != tx || py != ty) {
+      move(std::clamp(tx - px, -step, step), std::clamp(ty - py, -step, step));
+    }
+  };
+  struct Case {
+    const char* what;
+    int dx, dy;  // towards which edge, on each axis
+  };
+  const std::vector<Case> cases = {
+      {"left", -1, 0},      {"right", 1, 0},        {"top", 0, -1},       {"bottom", 0, 1},
+      {"top left", -1, -1}, {"bottom right", 1, 1}, {"top right", 1, -1}, {"bottom left", -1, 1},
+  };
+  constexpr int kStep = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Two steps short of each edge it goes to; the middle on an axis it does not.
+    const auto approach = [&](int d, int limit) {
+      return d < 0 ? 2 * kStep + 5 : d > 0 ? limit - 2 * kStep - 5 : limit / 2;
+    };
+    glideTo(approach(c.dx, limitX) + gx, approach(c.dy, limitY) + gy, 40);
+    ASSERT_TRUE(WaitSeenAt(wx, wy))
+        << "short of the edge: at " << Where() << ", not " << wx << ", " << wy;
+    // The last steps inside, then one that would reach the edge: refused, one step inside.
+    for (int step = 1; step <= 3; ++step) {
+      move(c.dx * kStep, c.dy * kStep);
+      ASSERT_TRUE(WaitSeenAt(wx, wy))
+          << "step " << step << ": at " << Where() << ", not " << wx << ", " << wy;
+    }
+    const int heldX = wx;
+    const int heldY = wy;
+    EXPECT_TRUE(c.dx == 0 || heldX == (c.dx < 0 ? 5 : limitX - 5)) << heldX;
+    EXPECT_TRUE(c.dy == 0 || heldY == (c.dy < 0 ? 5 : limitY - 5)) << heldY;
+    // Pushed on, far past the edge: the compositor keeps the pointer at the edge, off the
+    // picture, and the window stays held where it is.
+    for (int push = 0; push < (std::max(gx, gy) + 100) / kStep; ++push) {
+      move(c.dx * kStep, c.dy * kStep);
+    }
+    ASSERT_EQ(wx, heldX);
+    ASSERT_EQ(wy, heldY);
+    const auto still = WaitStill(300ms);
+    ASSERT_TRUE(still);
+    EXPECT_EQ(still->x, heldX) << "thrown, or dragged past the edge";
+    EXPECT_EQ(still->y, heldY) << "thrown, or dragged past the edge";
+    // Back: the window follows again, the grabbed point under the pointer.
+    glideTo(limitX / 2 + gx, limitY / 2 + gy, kStep);
+    ASSERT_EQ(wx, limitX / 2);
+    ASSERT_EQ(wy, limitY / 2);
+    ASSERT_TRUE(WaitSeenAt(wx, wy)) << "back in the middle: at " << Where();
+  }
+  pointer.Button(false);
+  EXPECT_TRUE(glider.process().Running());
+}
+
+// Two outputs side by side on sway, the window on the left one. Dragged right, the window stops
+// short of its output's edge while the pointer goes on over the other output; brought back, the
+// window waits for the pointer and follows it exactly, never ahead of it (the pointer's place is
+// kept within the whole layout, as sway keeps it, not within the window's output).
+TEST(SwayEdges, OnTwoOutputsTheWindowNeverRunsAheadOfThePointerOnTheWayBack) {
+  Sway sway({1280, 800, 1, false, 1});
+  ASSERT_TRUE(sway.Command("focus output HEADLESS-1"));
+  const int layoutWidth = 2 * sway.logicalWidth();
+  PushingPointer pointer(sway, layoutWidth);
+  const Picture picture = EmbeddedPicture();
+  WaylandGlider glider(sway);
+  const auto shown = [&] { return FindPicture(Screenshot(sway, "HEADLESS-1"), picture); };
+  std::optional<Rect> first;
+  ASSERT_TRUE(WaitFor([&] { return (first = shown()).has_value(); }, 20s));
+  int px = first->x + kPictureWidth / 2;
+  int py = first->y + kPictureHeight / 2;
+  pointer.MoveTo(px, py);
+  ASSERT_TRUE(WaitFor([&] { return shown() && std::abs(shown()->x - first->x) >= 4; }, 20s));
+  pointer.Button(true);
+  std::optional<Rect> held;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const auto a = shown();
+        const auto b = shown();
+        held = b;
+        return a && b && *a == *b;
+      },
+      20s));
+  const int gx = px - held->x;
+  const int limitX = sway.logicalWidth() - kPictureWidth;
+  int wx = held->x;
+  const auto seenAt = [&](int x) {
+    return WaitFor(
+        [&] {
+          const auto r = shown();
+          return r && r->x == x && r->y == held->y;
+        },
+        20s);
+  };
+  // Right, in steps the window follows one by one near its edge, then far over the other
+  // output.
+  constexpr int kStep = 10;
+  const auto move = [&](int dx) {
+    pointer.MoveBy(dx, 0);
+    px = std::clamp(px + dx, 0, layoutWidth - 1);
+    wx = DragRule(wx, px - gx, limitX);
+  };
+  while (wx < limitX - 2 * kStep - 5) {
+    move(std::min(40, limitX - 2 * kStep - 5 - wx));
+  }
+  ASSERT_TRUE(seenAt(wx));
+  for (int step = 0; step < 3; ++step) {
+    move(kStep);
+    ASSERT_TRUE(seenAt(wx)) << "step " << step;
+  }
+  ASSERT_EQ(wx, limitX - 5);
+  while (px < sway.logicalWidth() + 600) {
+    move(kStep);
+  }
+  ASSERT_EQ(wx, limitX - 5);
+  // Back to four steps short of the window's range: it has not moved. Then a step at a time:
+  // it stays until the pointer is back in its range, then follows.
+  while (px > limitX - 5 + gx + 4 * kStep) {
+    move(-std::min(40, px - (limitX - 5 + gx + 4 * kStep)));
+  }
+  ASSERT_EQ(wx, limitX - 5);
+  ASSERT_TRUE(seenAt(wx)) << "ran ahead of the pointer at " << px;
+  int following = 0;
+  while (following < 5) {
+    move(-kStep);
+    following += wx != limitX - 5 ? 1 : 0;
+    ASSERT_TRUE(seenAt(wx)) << "the pointer at " << px << ": the window not at " << wx;
+  }
+  pointer.Button(false);
+  EXPECT_TRUE(glider.process().Running());
+}
+
+// At 1.15 on sway (viewporter only, the scale from the mode and the logical size) the picture
+// is padded by 18 device pixels to a whole number of logical ones. It bounces by its own size:
+// seen out to the output's right and bottom edges (within a device pixel), not that padding short
+// of them.
+TEST(SwayEdges, AtAFractionalScaleThePictureTurnsAtTheOutputsEdges) {
+  Sway sway;
+  PushingPointer pointer(sway);  // kept away from the picture, in the corner
+  pointer.MoveTo(0, 0);
+  WaylandGlider glider(sway);
+  ASSERT_TRUE(sway.Command("output HEADLESS-1 scale 1.15"));
+  int right = -1;
+  int bottom = -1;
+  const bool reached = WaitFor(
+      [&] {
+        const Shot shot = Screenshot(sway);
+        // The background is the colour of most corners; the picture covers one at most.
+        const std::uint32_t corners[] = {shot.at(0, 0), shot.at(shot.width - 1, 0),
+                                         shot.at(0, shot.height - 1),
+                                         shot.at(shot.width - 1, shot.height - 1)};
+        std::uint32_t background = corners[0];
+        for (const std::uint32_t c : corners) {
+          if (std::count(std::begin(corners), std::end(corners), c) >= 2) {
+            background = c;
+          }
+        }
+        for (int y = 0; y < shot.height; ++y) {
+          for (int x = 0; x < shot.width; ++x) {
+            if (shot.at(x, y) != background) {
+              right = std::max(right, x);
+              bottom = std::max(bottom, y);
+            }
+          }
+        }
+        return right >= shot.width - 2 && bottom >= shot.height - 2;
+      },
+      60s);
+  EXPECT_TRUE(reached) << "seen out to x " << right << ", y " << bottom << " of 1280 x 800";
+  EXPECT_TRUE(glider.process().Running());
+}
+
+}  // namespace
+}  // namespace glider::e2e
