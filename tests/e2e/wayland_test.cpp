@@ -281,8 +281,8 @@ TEST_F(WaylandDesktop, DragStopsStrictlyInsideTheOutput) {
     int left, top;  // where the drag would put the corner
     int x, y;       // where it is to be seen
   };
-  // Each step stays within the picture's half from where it stands: phoc ends a grab whose
-  // pointer leaves the surface (with no release, as a lost one).
+  // Each step stays within the picture's half from where it stands, so that the pointer never
+  // leaves the picture: phoc tells a client nothing of a pointer that is off its surface.
   const std::vector<Row> rows = {
       {3, 50, 3, 50},
       {1, 50, 1, 50},
