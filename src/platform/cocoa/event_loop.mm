@@ -166,7 +166,12 @@ void CocoaWindow::Run(BackendCore& core) {
   [NSApp setDelegate:controller];
   [window_ setDelegate:controller];
   launched_ = false;
-  [NSApp run];
+  // GNUstep raises out of its loop when its notification daemon cannot be told of the launch
+  // (the window already shown): an error of the run, which C++ alone could neither name nor
+  // report.
+  if (const std::exception_ptr raised = Guarded([] { [NSApp run]; }); raised && !error_) {
+    error_ = raised;
+  }
   // GNUstep with no window server to reach leaves its loop at once, without a word.
   if (!launched_ && !error_) {
     error_ = std::make_exception_ptr(
