@@ -11,7 +11,10 @@
 # - its programs start a daemon (gdnc) when none answers, and race it while it starts up: it is
 #   started here first, and the tests begin once it has registered its name. Once the tests are
 #   done it is stopped, and so is every process still running whose environment names this
-#   temporary home, which only what the tests started can have, by its PID.
+#   temporary home, which only what the tests started can have, by its PID;
+# - the daemon logs to syslog and closes its standard error unless verbose: verbose here, to its
+#   log in the temporary home, which a failed run shows (a client it dropped, a lost connection),
+#   as it shows a daemon that ended before the tests did.
 #   with_gnustep.sh COMMAND [ARGUMENT...]
 set -uo pipefail
 home=$(mktemp -d /tmp/glider-gnustep-XXXXXX)
@@ -40,7 +43,7 @@ left_over() {
 
 # gdnc's name, as GNUstep's name server files it: the name in base64.
 gdnc_name=$temp/NSMessagePort/names/$(printf GDNCServer | base64)
-"${gnustep[@]}" gdnc --no-fork </dev/null >"$home/gdnc.log" 2>&1 &
+"${gnustep[@]}" gdnc --no-fork --verbose -GSLogSyslog NO </dev/null >"$home/gdnc.log" 2>&1 &
 gdnc_pid=$!
 # A limit for a loaded machine, not a measurement.
 started=$(date +%s%N)
@@ -56,6 +59,11 @@ else
   echo "with_gnustep.sh: gdnc ready in $((($(date +%s%N) - started) / 1000000)) ms" >&2
   "${gnustep[@]}" "$@"
   status=$?
+  if ! kill -0 "$gdnc_pid" 2>/dev/null || ((status != 0)); then
+    kill -0 "$gdnc_pid" 2>/dev/null || echo "with_gnustep.sh: gdnc ended before the tests did" >&2
+    echo "with_gnustep.sh: the end of gdnc's log:" >&2
+    tail -n 40 "$home/gdnc.log" | cut -c 1-240 >&2
+  fi
 fi
 
 kill "$gdnc_pid" 2>/dev/null
