@@ -40,8 +40,10 @@ TEST_F(Desktop, CocoaAppearsBorderlessCentredAtThePicturesSizeAtTheFloatingLevel
 TEST_F(Desktop, CocoaShowsThePictureOneToOneAsTheSystemDecodesIt) {
   Glider glider(server);
   const Picture picture = EmbeddedPicture();
-  const Rect r = glider.Geometry();
-  server.Click(r.x + kPictureWidth / 2, r.y + kPictureHeight / 2);  // stopped, inside the screen
+  // Stopped inside the screen as the other tests stop it: held until it stands, then let go (a
+  // quick click left it gliding once, on a loaded machine).
+  Grab(glider, kPictureWidth / 2, kPictureHeight / 2);
+  server.Button(1, false);
   ASSERT_TRUE(WaitStopped(glider));
   // A program that paints for itself may take a moment to first do so.
   double at = 0;
