@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -412,6 +413,74 @@ std::optional<Rect> PictureOnScreen(const Compositor& compositor, const Picture&
   }
   const int scale = compositor.options().scale;
   return Rect{found->x / scale, found->y / scale, found->width / scale, found->height / scale};
+}
+
+std::optional<Placed> PlacedWhenPressed(const Process& program, std::size_t from,
+                                        std::chrono::milliseconds deadline) {
+  const std::regex press(R"(wl_pointer@\d+\.button\(\d+, \d+, 272, 1\)|wl_touch@\d+\.down\()");
+  const std::regex margin(
+      R"(-> zwlr_layer_surface_v1@\d+\.set_margin\((-?\d+), -?\d+, -?\d+, (-?\d+)\))");
+  std::optional<Placed> placed;
+  std::size_t read = from;  // the lines before it were looked at already
+  WaitFor(
+      [&] {
+        const std::string log = program.Stderr();
+        std::size_t at = std::string::npos;
+        // Whole lines only; events have no arrow, "-> " marks a request the program sent.
+        for (std::size_t end;
+             at == std::string::npos && (end = log.find('\n', read)) != std::string::npos;
+             read = end + 1) {
+          const std::string line = log.substr(read, end - read);
+          if (line.find(" -> ") == std::string::npos && std::regex_search(line, press)) {
+            at = read;
+          }
+        }
+        if (at == std::string::npos) {
+          return false;
+        }
+        // The last move asked for before the press, however long before it.
+        for (std::size_t end = at; end != std::string::npos && end > 0;) {
+          const std::size_t start = log.rfind(".set_margin(", end - 1);
+          if (start == std::string::npos) {
+            break;
+          }
+          const std::size_t lineStart = log.rfind('\n', start);
+          const std::size_t begin = lineStart == std::string::npos ? 0 : lineStart + 1;
+          const std::size_t lineEnd = log.find('\n', start);
+          const std::string line = log.substr(begin, lineEnd - begin);
+          std::smatch m;
+          if (std::regex_search(line, m, margin)) {
+            placed = Placed{std::stoi(m[2].str()), std::stoi(m[1].str())};
+            break;
+          }
+          end = begin;
+        }
+        return true;
+      },
+      deadline);
+  return placed;
+}
+
+std::optional<Rect> WaitHeld(const Process& program, std::size_t from, int scale,
+                             const std::function<std::optional<Rect>()>& shown,
+                             std::chrono::milliseconds deadline) {
+  const auto placed = PlacedWhenPressed(program, from, deadline);
+  if (!placed) {
+    return std::nullopt;
+  }
+  std::optional<Rect> held;
+  const bool seen = WaitFor(
+      [&] {
+        if (scale == 1) {
+          held = shown();
+          return held && held->x == placed->x && held->y == placed->y;
+        }
+        const auto first = shown();
+        held = shown();
+        return first && held && *first == *held;
+      },
+      deadline);
+  return seen ? held : std::nullopt;
 }
 
 VirtualPointer::VirtualPointer(const Compositor& compositor)

@@ -132,6 +132,28 @@ std::optional<Rect> FindPicture(const Shot& shot, const Picture& picture);
 // The picture's place in logical pixels, from a new screenshot.
 std::optional<Rect> PictureOnScreen(const Compositor& compositor, const Picture& picture);
 
+// Where a press found the window, from the program's own log (it runs with WAYLAND_DEBUG=1,
+// and its client library logs each event it dispatches and each request it sends): waits until
+// the log, from byte `from` of it on, shows the pointer's left button pressed (or a touch down)
+// dispatched, and gives the left and top margins, in logical pixels, of the last move it asked
+// for before that. The press is handled before the next tick, so while it is held the program
+// asks for no move of its own after it. Nothing when no press came by the deadline.
+struct Placed {
+  int x = 0;
+  int y = 0;
+};
+std::optional<Placed> PlacedWhenPressed(const Process& program, std::size_t from,
+                                        std::chrono::milliseconds deadline = 30s);
+
+// Waits until a press sent after byte `from` of the program's log holds the window, and says
+// where it is held: the press seen in the log, and the window seen (by `shown`, in logical
+// pixels) where the program last placed it before the press. Where logical and device pixels
+// differ (`scale` not 1) the margins are not compared: two equal looks after the press was seen
+// in the log, which no move of the program's follows, tell it.
+std::optional<Rect> WaitHeld(const Process& program, std::size_t from, int scale,
+                             const std::function<std::optional<Rect>()>& shown,
+                             std::chrono::milliseconds deadline = 30s);
+
 // A pointer of the test's own on the compositor's seat (wlr-virtual-pointer).
 class VirtualPointer {
  public:

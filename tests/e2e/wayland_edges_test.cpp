@@ -151,6 +151,12 @@ class WaylandEdges : public ::testing::Test {
         20s);
   }
 
+  // Held by the press sent once the program's log (WAYLAND_DEBUG=1) had `from` bytes, and where.
+  std::optional<Rect> WaitHeld(WaylandGlider& glider, std::size_t from) {
+    return e2e::WaitHeld(
+        glider.process(), from, compositor->options().scale, [&] { return Shown(); }, 20s);
+  }
+
   // Two screenshots a while apart show it at one place: it is not gliding.
   std::optional<Rect> WaitStill(std::chrono::milliseconds apart) {
     std::optional<Rect> still;
@@ -186,20 +192,21 @@ class WaylandEdges : public ::testing::Test {
 // phoc it leaves the picture, and the program hears nothing more until it is back), and the
 // window stays held there, not thrown. Brought back, the pointer has the window under it again.
 TEST_F(WaylandEdges, ADragPushedPastEachEdgeAndCornerIsHeldInsideAndFollowsWhenThePointerIsBack) {
-  WaylandGlider glider(*compositor);
+  WaylandGlider glider(*compositor, {"WAYLAND_DEBUG=1"});
   const int width = compositor->logicalWidth();
   const int height = compositor->logicalHeight();
   const int limitX = width - kPictureWidth;
   const int limitY = height - kPictureHeight;
   std::optional<Rect> shown;
-  ASSERT_TRUE(WaitFor([&] { return (shown = Shown()).has_value(); }, 20s));
+  ASSERT_TRUE(WaitFor([&] { return (shown = Shown()).has_value(); }, kStartDeadline));
   int px = shown->x + kPictureWidth / 2;
   int py = shown->y + kPictureHeight / 2;
   pointer.MoveTo(px, py);
   // Gliding on under the still pointer, so that the press takes the pointer's place as it is.
   ASSERT_TRUE(WaitFor([&] { return Shown() && std::abs(Shown()->x - shown->x) >= 4; }, 20s));
+  const std::size_t beforePress = glider.process().Stderr().size();
   pointer.Button(true);
-  const auto held = WaitStill(200ms);
+  const auto held = WaitHeld(glider, beforePress);
   ASSERT_TRUE(held);
   const int gx = px - held->x;
   const int gy = py - held->y;
@@ -279,24 +286,19 @@ TEST(SwayEdges, OnTwoOutputsTheWindowNeverRunsAheadOfThePointerOnTheWayBack) {
   const int layoutWidth = 2 * sway.logicalWidth();
   PushingPointer pointer(sway, layoutWidth);
   const Picture picture = EmbeddedPicture();
-  WaylandGlider glider(sway);
+  WaylandGlider glider(sway, {"WAYLAND_DEBUG=1"});
   const auto shown = [&] { return FindPicture(Screenshot(sway, "HEADLESS-1"), picture); };
   std::optional<Rect> first;
-  ASSERT_TRUE(WaitFor([&] { return (first = shown()).has_value(); }, 20s));
+  ASSERT_TRUE(WaitFor([&] { return (first = shown()).has_value(); }, kStartDeadline));
   int px = first->x + kPictureWidth / 2;
   int py = first->y + kPictureHeight / 2;
   pointer.MoveTo(px, py);
   ASSERT_TRUE(WaitFor([&] { return shown() && std::abs(shown()->x - first->x) >= 4; }, 20s));
+  const std::size_t beforePress = glider.process().Stderr().size();
   pointer.Button(true);
-  std::optional<Rect> held;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        const auto a = shown();
-        const auto b = shown();
-        held = b;
-        return a && b && *a == *b;
-      },
-      20s));
+  // HEADLESS-1 is at scale 1: its device pixels are logical ones.
+  const std::optional<Rect> held = WaitHeld(glider.process(), beforePress, 1, shown, 20s);
+  ASSERT_TRUE(held);
   const int gx = px - held->x;
   const int limitX = sway.logicalWidth() - kPictureWidth;
   int wx = held->x;

@@ -55,8 +55,18 @@ class WaylandDesktop : public ::testing::Test {
     });
   }
 
+  // The size of the program's log (it runs with WAYLAND_DEBUG=1) before a press: what is
+  // looked for after it must come from that press.
+  static std::size_t LogSize(WaylandGlider& glider) { return glider.process().Stderr().size(); }
+
+  // Held by the press sent once the log had `from` bytes, and where.
+  std::optional<Rect> WaitHeld(WaylandGlider& glider, std::size_t from) {
+    return e2e::WaitHeld(glider.process(), from, sway.options().scale,
+                         [&] { return PictureOnScreen(sway, picture); });
+  }
+
   // Waits until two screenshots a while apart show it at one place, and says where.
-  std::optional<Rect> WaitStill(std::chrono::milliseconds apart = 100ms) {
+  std::optional<Rect> WaitStill(std::chrono::milliseconds apart) {
     std::optional<Rect> still;
     WaitFor([&] {
       const auto first = PictureOnScreen(sway, picture);
@@ -141,7 +151,7 @@ TEST_F(SwayDesktop, StaysAboveAFocusedFullScreenWindow) {
 }
 
 TEST_F(WaylandDesktop, DragFollowsThePointerExactlyAndThrows) {
-  WaylandGlider glider(sway);
+  WaylandGlider glider(sway, {"WAYLAND_DEBUG=1"});
   // The pointer comes to rest on the picture, which glides on under it: a press must take its
   // place from where the pointer is now, not from where it last came over the picture.
   const Rect shown = Seen();
@@ -149,8 +159,9 @@ TEST_F(WaylandDesktop, DragFollowsThePointerExactlyAndThrows) {
   const int py = shown.y + kPictureHeight / 2;
   pointer.MoveTo(px, py);
   ASSERT_TRUE(WaitFor([&] { return std::abs(Seen().x - shown.x) >= 8; }));
+  const std::size_t beforePress = LogSize(glider);
   pointer.Button(true);
-  const auto held = WaitStill();
+  const auto held = WaitHeld(glider, beforePress);
   ASSERT_TRUE(held);
   // Towards the middle, so that every step stays inside the drag range.
   const int sx = held->x < CentreX() ? 1 : -1;
@@ -206,15 +217,17 @@ struct Grabbed {
   Rect held;
 };
 
-std::optional<Grabbed> GrabAtCentre(WaylandDesktop& d) {
+// The program runs with WAYLAND_DEBUG=1.
+std::optional<Grabbed> GrabAtCentre(WaylandDesktop& d, WaylandGlider& glider) {
   const Rect shown = d.Seen();
   Grabbed g{shown.x + kPictureWidth / 2, shown.y + kPictureHeight / 2, {}};
   d.pointer.MoveTo(g.px, g.py);
   if (!WaitFor([&] { return std::abs(d.Seen().x - shown.x) >= 4; })) {
     return std::nullopt;
   }
+  const std::size_t beforePress = WaylandDesktop::LogSize(glider);
   d.pointer.Button(true);
-  const auto held = d.WaitStill();
+  const auto held = d.WaitHeld(glider, beforePress);
   if (!held) {
     return std::nullopt;
   }
@@ -226,7 +239,7 @@ std::optional<Grabbed> GrabAtCentre(WaylandDesktop& d) {
 // no motion the program's own moves cause may move it again.
 TEST_F(WaylandDesktop, DragExactInOnePixelAndTenPixelStepsWithFewMessagesAStep) {
   WaylandGlider glider(sway, {"WAYLAND_DEBUG=1"});
-  const auto g = GrabAtCentre(*this);
+  const auto g = GrabAtCentre(*this, glider);
   ASSERT_TRUE(g);
   const int sx = g->held.x < CentreX() ? 1 : -1;
   const int sy = g->held.y < CentreY() ? 1 : -1;
@@ -270,8 +283,8 @@ TEST_F(WaylandDesktop, DragExactInOnePixelAndTenPixelStepsWithFewMessagesAStep) 
 // past it is refused on that axis, and back inside the range the picture is under the pointer
 // again.
 TEST_F(WaylandDesktop, DragStopsStrictlyInsideTheOutput) {
-  WaylandGlider glider(sway);
-  const auto g = GrabAtCentre(*this);
+  WaylandGlider glider(sway, {"WAYLAND_DEBUG=1"});
+  const auto g = GrabAtCentre(*this, glider);
   ASSERT_TRUE(g);
   const int gx = g->px - g->held.x;
   const int gy = g->py - g->held.y;
@@ -371,8 +384,8 @@ bool WaitsOnlyOnTheCompositor(pid_t pid) {
 }
 
 TEST_F(WaylandDesktop, ASignalWhileTheCompositorDoesNotReadEndsItAsUsual) {
-  WaylandGlider glider(sway);
-  const auto g = GrabAtCentre(*this);
+  WaylandGlider glider(sway, {"WAYLAND_DEBUG=1"});
+  const auto g = GrabAtCentre(*this, glider);
   ASSERT_TRUE(g);
   // Thrown (a still click would stop it): it glides on, a commit a tick.
   pointer.MoveTo(g->px + 6, g->py + 6);
@@ -402,21 +415,18 @@ TEST(Seat, ADragEndsWhenTheSeatLosesItsPointer) {
   Compositor& sway = *compositor;
   const Picture picture = EmbeddedPicture();
   std::optional<VirtualPointer> pointer(std::in_place, sway);
-  WaylandGlider glider(sway);
+  WaylandGlider glider(sway, {"WAYLAND_DEBUG=1"});
   std::optional<Rect> shown;
   ASSERT_TRUE(WaitFor([&] { return (shown = PictureOnScreen(sway, picture)).has_value(); },
                       kStartDeadline));
   const int px = shown->x + kPictureWidth / 2;
   const int py = shown->y + kPictureHeight / 2;
   pointer->MoveTo(px, py);
+  const std::size_t beforePress = glider.process().Stderr().size();
   pointer->Button(true);
-  std::optional<Rect> held;
-  ASSERT_TRUE(WaitFor([&] {
-    const auto a = PictureOnScreen(sway, picture);
-    const auto b = PictureOnScreen(sway, picture);
-    held = b;
-    return a && b && *a == *b;
-  }));
+  const std::optional<Rect> held = WaitHeld(glider.process(), beforePress, sway.options().scale,
+                                            [&] { return PictureOnScreen(sway, picture); });
+  ASSERT_TRUE(held);
   // Dragged right and down, then the only pointer goes with its button still down: the release
   // can never come, and the window glides on the way it was dragged.
   pointer->MoveTo(px + 12, py + 9);
@@ -432,12 +442,21 @@ TEST(Seat, ADragEndsWhenTheSeatLosesItsPointer) {
 }
 
 TEST_F(WaylandDesktop, StillClickStopsItAndDoubleClickEndsIt) {
-  WaylandGlider glider(sway);
+  WaylandGlider glider(sway, {"WAYLAND_DEBUG=1"});
   const Rect shown = Seen();
   pointer.MoveTo(shown.x + kPictureWidth / 2, shown.y + kPictureHeight / 2);
+  const std::size_t beforePress = LogSize(glider);
   pointer.Button(true);
-  ASSERT_TRUE(WaitStill());
+  ASSERT_TRUE(WaitHeld(glider, beforePress));
+  const std::size_t beforeRelease = LogSize(glider);
   pointer.Button(false);
+  // Taken by the program before it is looked at: else a window still held passes for stopped.
+  const std::regex released(R"(wl_pointer@\d+\.button\(\d+, \d+, 272, 0\))");
+  ASSERT_TRUE(WaitFor([&] {
+    const std::string log = glider.process().Stderr();
+    return std::regex_search(log.begin() + static_cast<std::ptrdiff_t>(beforeRelease), log.end(),
+                             released);
+  }));
   const auto still = WaitStill(400ms);
   ASSERT_TRUE(still);
   pointer.Click();
