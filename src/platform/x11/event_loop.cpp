@@ -48,6 +48,14 @@ void X11Native::Dispatch(XEvent& event) {
     case UnmapNotify:
       core_->LoseRelease();
       break;
+    case MapNotify:
+      core_->Mapped();
+      break;
+    case PropertyNotify:
+      if (event.xproperty.state == PropertyNewValue) {
+        window_->OnPropertyChange(event.xproperty.atom);
+      }
+      break;
     case ReparentNotify:
       onRoot_ = event.xreparent.parent == connection_.root();
       break;
