@@ -128,7 +128,6 @@ class BackendCore : public Backend {
   // How far the manager's placement of the window it maps has come.
   enum class Placing { UntilMapped, FirstAfterMap, Done };
   Placing placing_ = Placing::Done;
-  bool movedWhilePlacing_ = false;  // a move of ours was asked for before the placement ended
   FormUnload unload_;
   FormEvents* form_ = nullptr;  // set only while Run runs
   bool exists_ = true;          // the native window, from construction to its destruction

@@ -220,6 +220,9 @@ TEST_F(Desktop, AReleaseLostToAnUnmapEndsTheDrag) {
   XSync(server.display(), False);
   ASSERT_TRUE(WaitFor([&] { return !Viewable(server, glider.window()); }));
   server.Button(1, false);
+  // A manager is through with the window once it has put it back on the root: mapped before,
+  // it may be left unshown.
+  ASSERT_TRUE(WaitFor([&] { return server.TopLevel(glider.window()) == glider.window(); }));
   XMapWindow(server.display(), glider.window());
   XSync(server.display(), False);
   ASSERT_TRUE(WaitFor([&] { return Viewable(server, glider.window()); }));

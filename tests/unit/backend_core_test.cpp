@@ -477,12 +477,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {{Map}, {Tick}, {Report, kI3Place}},
                       {"place 513,385 200x100"},
                       1},
-        // A tick's move went out before the manager took the window on: the manager carries it
-        // out after its placement, and the window goes on from there.
+        // A tick's move went out before the manager took the window on, and lands after its
+        // place: the window goes on from the manager's place, as from anyone's.
         PlacementCase{"APlaceWithAMoveOfOursOnItsWay",
                       true,
                       {{Tick}, {Map}, {Report, kI3Place}, {Report, {513, 385}}},
-                      {"place 513,385 200x100", "place 514,386 200x100"},
+                      {"place 513,385 200x100", "place 515,403 200x100"},
                       2},
         // The first place after the map was the one asked for: the manager placed it there.
         PlacementCase{"APlaceAfterTheAnswerToTheShow",
