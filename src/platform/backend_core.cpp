@@ -162,6 +162,7 @@ void BackendCore::Apply() {
   }
   // Asked for first: some window systems report the move from inside the request.
   ownMoves_.Asked({wanted.x - screen.x, wanted.y - screen.y}, native_->NowNs());
+  movedWhilePlacing_ = movedWhilePlacing_ || placing_ != Placing::Done;
   applied_ = wanted;
   native_->Place(wanted);
 }
@@ -272,19 +273,24 @@ void BackendCore::Reported(PixelPoint at) {
     return;
   }
   // A manager's placement of the window it is mapping (i3 puts it a few pixels off) is no move
-  // by someone else: taken for one, it would hold the window still for its first moments. As
-  // with anyone's move, the window goes on from there even if a move of ours on its way lands
-  // after it (a tick that came before the manager took the window on).
+  // by someone else: taken for one, it would hold the window still for its first moments. Where
+  // a move of ours asked since the show is still unanswered (a tick came before the manager took
+  // the window on), the manager carries it out after its placement, as i3 does, and the window
+  // goes on from there.
   if (placing != Placing::Done) {
-    TakeOver(at);
+    if (!movedWhilePlacing_ || ownMoves_.Outstanding() == 0) {
+      TakeOver(at);
+    }
     return;
   }
   MovedByOthers(at);
 }
 
-void BackendCore::Mapped() {
+// A manager that told the window's place before the map (icewm, xfwm4) has placed it: a report
+// after the map may be anyone's move (another client's, once the window shows).
+void BackendCore::Mapped(bool placeToldBefore) {
   if (placing_ == Placing::UntilMapped) {
-    placing_ = Placing::FirstAfterMap;
+    placing_ = placeToldBefore ? Placing::Done : Placing::FirstAfterMap;
   }
 }
 

@@ -82,10 +82,11 @@ class BackendCore : public Backend {
   // The window system says someone else put the window at `at` (it can tell our moves apart).
   void MovedByOthers(PixelPoint at);
   // The window system says the window it was asked to show is mapped now (where the native
-  // window TellsMapped). Until then, and for the first report after it that comes before the
-  // next tick, a place that answers no move of ours is where the window manager put the window
-  // it was mapping: the window starts from there, and nobody else holds it.
-  void Mapped();
+  // window TellsMapped), and whether the manager had told the window's place already, before the
+  // map. Until the map, and else in the first report after it that comes before the next tick, a
+  // place that answers no move of ours is where the window manager put the window it was
+  // mapping: the window starts from there, and nobody else holds it.
+  void Mapped(bool placeToldBefore);
   // Someone else took the pointer or the keyboard while it was on the window, or began moving
   // it; and the end of that.
   void OthersGrabbed();
@@ -128,6 +129,7 @@ class BackendCore : public Backend {
   // How far the manager's placement of the window it maps has come.
   enum class Placing { UntilMapped, FirstAfterMap, Done };
   Placing placing_ = Placing::Done;
+  bool movedWhilePlacing_ = false;  // a move of ours was asked for before the placement ended
   FormUnload unload_;
   FormEvents* form_ = nullptr;  // set only while Run runs
   bool exists_ = true;          // the native window, from construction to its destruction

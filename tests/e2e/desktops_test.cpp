@@ -87,14 +87,14 @@ TEST_F(Desktop, ItGlidesFromTheManagersPlaceAtOnceFromTheMap) {
 
   // From the manager's place on, one pixel a tick on each axis. A move of the program's that a
   // tick asked for before the manager took the window on may land after the manager's place (i3
-  // carries it out): there and back, two jumps, and then it glides from the manager's place.
+  // carries it out): once, and then it glides from there.
   const std::vector<Rect>& places = tops.SinceTheMap(top);
   int longer = 0;
   for (std::size_t i = 1; i < 20; ++i) {
     longer +=
         std::abs(places[i].x - places[i - 1].x) > 1 || std::abs(places[i].y - places[i - 1].y) > 1;
   }
-  EXPECT_LE(longer, 2) << "moves longer than a pixel, of the first 20 from " << places[0].x << ","
+  EXPECT_LE(longer, 1) << "moves longer than a pixel, of the first 20 from " << places[0].x << ","
                        << places[0].y;
 }
 

@@ -408,7 +408,8 @@ TEST_F(CoreTest, APictureScaleChangeResizesAndCentresWithTheNewSize) {
 
 // ---- The manager's placement of the window it maps ----
 
-enum class MapStep { Map, Report, Tick };
+// A map, with the manager's place told before it (MapAfterItsPlace) or not.
+enum class MapStep { Map, MapAfterItsPlace, Report, Tick };
 
 struct MapStepAt {
   MapStep step;
@@ -434,7 +435,10 @@ TEST_P(ManagersPlacement, IsWhereTheWindowStartsAndALaterOneIsSomeoneElses) {
     for (const MapStepAt& step : GetParam().steps) {
       switch (step.step) {
         case MapStep::Map:
-          c.Mapped();
+          c.Mapped(false);
+          break;
+        case MapStep::MapAfterItsPlace:
+          c.Mapped(true);
           break;
         case MapStep::Report:
           c.Reported(step.at);
@@ -477,12 +481,19 @@ INSTANTIATE_TEST_SUITE_P(
                       {{Map}, {Tick}, {Report, kI3Place}},
                       {"place 513,385 200x100"},
                       1},
-        // A tick's move went out before the manager took the window on, and lands after its
-        // place: the window goes on from the manager's place, as from anyone's.
+        // A manager that told the window's place before the map has placed it: a report after
+        // the map may be anyone's.
+        PlacementCase{"APlaceAfterAMapThatTheManagerHadPlacedBefore",
+                      true,
+                      {{MapAfterItsPlace}, {Report, kI3Place}},
+                      {},
+                      0},
+        // A tick's move went out before the manager took the window on: the manager carries it
+        // out after its placement, and the window goes on from there.
         PlacementCase{"APlaceWithAMoveOfOursOnItsWay",
                       true,
                       {{Tick}, {Map}, {Report, kI3Place}, {Report, {513, 385}}},
-                      {"place 513,385 200x100", "place 515,403 200x100"},
+                      {"place 513,385 200x100", "place 514,386 200x100"},
                       2},
         // The first place after the map was the one asked for: the manager placed it there.
         PlacementCase{"APlaceAfterTheAnswerToTheShow",

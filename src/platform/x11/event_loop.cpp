@@ -49,7 +49,7 @@ void X11Native::Dispatch(XEvent& event) {
       core_->LoseRelease();
       break;
     case MapNotify:
-      core_->Mapped();
+      core_->Mapped(managerToldPlace_);
       break;
     case PropertyNotify:
       if (event.xproperty.state == PropertyNewValue) {
@@ -77,6 +77,7 @@ void X11Native::OnConfigure(const XConfigureEvent& event) {
   if (event.send_event == 0 && !onRoot_) {
     return;
   }
+  managerToldPlace_ = managerToldPlace_ || event.send_event != 0;
   core_->Reported({event.x, event.y});
 }
 

@@ -75,8 +75,9 @@ class X11Native final : public NativeWindow, TickLoopSteps {
   PicturePixmap picture_;
   std::unique_ptr<FormWindow> window_;
 
-  bool onRoot_ = true;       // not reparented: the server's own reports are in root coordinates
-  bool othersGrab_ = false;  // another client holds the pointer taken over the window
+  bool onRoot_ = true;  // not reparented: the server's own reports are in root coordinates
+  bool managerToldPlace_ = false;  // the manager has sent a report of the window's place
+  bool othersGrab_ = false;        // another client holds the pointer taken over the window
   std::int64_t othersGrabCheckNs_ = 0;
   BackendCore* core_ = nullptr;  // while Run runs
 };
