@@ -10,7 +10,7 @@ while [[ $# -gt 0 ]]; do
   case "$1" in
     --test)
       packages+=(libgtest-dev libxtst-dev xvfb xserver-xorg-core xserver-xorg-video-dummy
-                 x11-xserver-utils x11-utils openbox fluxbox icewm i3-wm mutter dbus-daemon
+                 x11-xserver-utils x11-utils openbox fluxbox icewm i3-wm mutter xfwm4 dbus-daemon
                  dpkg-dev desktop-file-utils appstream lintian
                  g++-mingw-w64-x86-64 wine wine64 python3-pefile
                  sway xwayland grim foot fonts-dejavu-core adwaita-icon-theme

@@ -130,6 +130,7 @@ bool BackendCore::Start() {
   applied_ = geometry_.Pixels(screen.x, screen.y);
   ownMoves_.Asked({applied_.x - screen.x, applied_.y - screen.y}, native_->NowNs());
   shown_ = true;
+  placing_ = native_->TellsMapped() ? Placing::UntilMapped : Placing::Done;
   native_->Show(applied_);
   return true;
 }
@@ -137,6 +138,9 @@ bool BackendCore::Start() {
 // While the window is someone else's, Form1 gets no tick: the glide would go on unseen and turn
 // off edges the window never touched.
 void BackendCore::Tick() {
+  if (placing_ == Placing::FirstAfterMap) {
+    placing_ = Placing::Done;  // the manager said nothing of a place of its own
+  }
   if (LeftToOthers()) {
     return;
   }
@@ -158,6 +162,7 @@ void BackendCore::Apply() {
   }
   // Asked for first: some window systems report the move from inside the request.
   ownMoves_.Asked({wanted.x - screen.x, wanted.y - screen.y}, native_->NowNs());
+  movedWhilePlacing_ = movedWhilePlacing_ || placing_ != Placing::Done;
   applied_ = wanted;
   native_->Place(wanted);
 }
@@ -258,11 +263,35 @@ void BackendCore::Reported(PixelPoint at) {
   }
   const PixelRect screen = native_->Screen();
   const PixelPoint place{at.x - screen.x, at.y - screen.y};
-  if (ownMoves_.Answered(place, native_->NowNs(), {screen.width, screen.height},
-                         {applied_.width, applied_.height}, native_->WorkArea())) {
+  const bool ours = ownMoves_.Answered(place, native_->NowNs(), {screen.width, screen.height},
+                                       {applied_.width, applied_.height}, native_->WorkArea());
+  const Placing placing = placing_;
+  if (placing_ == Placing::FirstAfterMap) {
+    placing_ = Placing::Done;  // whoever's it is, the window's first place once mapped
+  }
+  if (ours) {
+    return;
+  }
+  // A manager's placement of the window it is mapping (i3 puts it a few pixels off) is no move
+  // by someone else: taken for one, it would hold the window still for its first moments. Where
+  // a move of ours asked since the show is still unanswered (a tick came before the manager took
+  // the window on), the manager carries it out after its placement, as i3 does, and the window
+  // goes on from there.
+  if (placing != Placing::Done) {
+    if (!movedWhilePlacing_ || ownMoves_.Outstanding() == 0) {
+      TakeOver(at);
+    }
     return;
   }
   MovedByOthers(at);
+}
+
+// A manager that told the window's place before the map (icewm, xfwm4) has placed it: a report
+// after the map may be anyone's move (another client's, once the window shows).
+void BackendCore::Mapped(bool placeToldBefore) {
+  if (placing_ == Placing::UntilMapped) {
+    placing_ = placeToldBefore ? Placing::Done : Placing::FirstAfterMap;
+  }
 }
 
 // It stays where it was put, and is theirs until they have left it alone for a while; unless

@@ -10,7 +10,8 @@
 // - turns a native press into MouseDown or DblClick, keeps the buttons held, and ends a drag
 //   whose release can no longer come with one MouseUp where the pointer was last seen;
 // - tells the window system's reports of the window's place that answer moves of ours from
-//   moves by someone else (OwnMoves), and takes the latter over;
+//   moves by someone else (OwnMoves), and takes the latter over; a manager's placement of the
+//   window it is mapping is where the window starts from, not a move by someone else;
 // - leaves the window to whoever else moves or holds it (OthersHold): no move of ours and no
 //   tick meanwhile, then the glide or the drag goes on from where they put it.
 // What it does not do: talk to a window system, or decide anything about the glide or the drag.
@@ -80,6 +81,12 @@ class BackendCore : public Backend {
   void Reported(PixelPoint at);
   // The window system says someone else put the window at `at` (it can tell our moves apart).
   void MovedByOthers(PixelPoint at);
+  // The window system says the window it was asked to show is mapped now (where the native
+  // window TellsMapped), and whether the manager had told the window's place already, before the
+  // map. Until the map, and else in the first report after it that comes before the next tick, a
+  // place that answers no move of ours is where the window manager put the window it was
+  // mapping: the window starts from there, and nobody else holds it.
+  void Mapped(bool placeToldBefore);
   // Someone else took the pointer or the keyboard while it was on the window, or began moving
   // it; and the end of that.
   void OthersGrabbed();
@@ -119,6 +126,10 @@ class BackendCore : public Backend {
   OwnMoves ownMoves_;
   OthersHold othersHold_;
   bool othersToldPlace_ = false;  // someone else reported where they put it during the hold
+  // How far the manager's placement of the window it maps has come.
+  enum class Placing { UntilMapped, FirstAfterMap, Done };
+  Placing placing_ = Placing::Done;
+  bool movedWhilePlacing_ = false;  // a move of ours was asked for before the placement ended
   FormUnload unload_;
   FormEvents* form_ = nullptr;  // set only while Run runs
   bool exists_ = true;          // the native window, from construction to its destruction

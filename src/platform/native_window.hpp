@@ -46,6 +46,8 @@ class NativeWindow {
   virtual WindowHandle Handle() = 0;
   // Whether the window system tells double-clicks itself (the core then counts no presses).
   virtual bool TellsDoubleClicks() { return false; }
+  // Whether it tells when the window it was asked to show has been mapped (BackendCore::Mapped).
+  virtual bool TellsMapped() { return false; }
 
   // Shows the window at `rect` for the first time; one request places, sizes and shows it.
   virtual void Show(const PixelRect& rect) = 0;

@@ -294,8 +294,14 @@ XServer::~XServer() {
   Kill(SIGTERM);  // the window manager then ends by itself
   windowManager_.reset();
   sessionBus_.reset();
+  // xfwm4's settings daemon, which its bus started, may still be writing its files there as it
+  // ends.
   if (!wmHome_.empty()) {
-    std::filesystem::remove_all(wmHome_);
+    WaitFor([&] {
+      std::error_code error;
+      std::filesystem::remove_all(wmHome_, error);
+      return !std::filesystem::exists(wmHome_, error);
+    });
   }
 }
 
@@ -346,9 +352,10 @@ void XServer::StartWindowManager(const std::string& name, bool ownPanel) {
     std::ofstream(wmHome_ + "/i3.config") << "floating_modifier Mod1\nfocus_follows_mouse no\n"
                                              "font fixed\n";
     argv = {"i3", "-c", wmHome_ + "/i3.config"};
-  } else if (name == "mutter") {
-    // It wants a session bus: one of its own, which ends with the test.
-    // Its socket is there before it listens: mutter waits until it takes connections.
+  } else if (name == "mutter" || name == "xfwm4") {
+    // It wants a session bus (xfwm4 for its settings daemon, which the bus starts): one of its
+    // own, which ends with the test. Its socket is there before it listens: the manager waits
+    // until it takes connections.
     const std::string bus = "unix:path=" + wmHome_ + "/bus";
     const auto began = std::chrono::steady_clock::now();
     sessionBus_.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork",
@@ -362,6 +369,10 @@ void XServer::StartWindowManager(const std::string& name, bool ownPanel) {
     LogStart("the session bus", began);
     argv = {"env",         "DBUS_SESSION_BUS_ADDRESS=" + bus, "mutter", "--x11", "--replace",
             "--sm-disable"};
+    if (name == "xfwm4") {
+      argv = {"env", "DBUS_SESSION_BUS_ADDRESS=" + bus, "xfwm4", "--compositor=off",
+              "--sm-client-disable"};
+    }
   }
   // icewm keeps windows off its task bar; with none, the whole screen is the desktop's.
   std::ofstream(wmHome_ + "/.icewm/preferences") << "ShowTaskBar=" << (ownPanel ? 1 : 0) << "\n";

@@ -69,8 +69,8 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
-// The window manager the suite runs under: $GLIDER_E2E_WM (openbox, fluxbox, icewm, i3, mutter
-// or none), openbox when it is not set.
+// The window manager the suite runs under: $GLIDER_E2E_WM (openbox, fluxbox, icewm, i3, mutter,
+// xfwm4 or none), openbox when it is not set.
 std::string WindowManagerUnderTest();
 
 enum class ServerKind {

@@ -51,11 +51,6 @@ void SendToRoot(XServer& server, const char* type, long mask, std::initializer_l
   XSync(server.display(), False);
 }
 
-void SwitchDesktop(XServer& server, long desktop) {
-  SendToRoot(server, "_NET_CURRENT_DESKTOP", SubstructureNotifyMask | SubstructureRedirectMask,
-             {desktop, CurrentTime});
-}
-
 TEST_F(Desktop, AManagersMoveWhileItGlidesIsKeptAndTheGlideGoesOnFromThere) {
   if (wm == "none" || wm == "fluxbox") {
     // fluxbox takes the Alt+press in the tests' setup but does not move this window.
@@ -222,7 +217,7 @@ TEST_F(PanelDesktop, APanelsWorkAreaDoesNotStallTheGlide) {
   XSync(display, False);
 }
 
-TEST_F(Desktop, AReleaseLostToADesktopSwitchOrAnUnmapEndsTheDrag) {
+TEST_F(Desktop, AReleaseLostToAnUnmapEndsTheDrag) {
   Glider glider(server);
   const Point grab = Grab(glider, 200, 200);
   const Rect held = glider.Geometry();
@@ -234,22 +229,17 @@ TEST_F(Desktop, AReleaseLostToADesktopSwitchOrAnUnmapEndsTheDrag) {
   // A tick has seen there is no net displacement (HeldStill).
   ASSERT_TRUE(HeldStill(server, glider).has_value());
 
-  // The window goes away under the held button, which is let go meanwhile.
-  const bool desktops = wm != "none";
-  if (desktops) {
-    SwitchDesktop(server, 1);
-  } else {
-    XUnmapWindow(server.display(), glider.window());
-    XSync(server.display(), False);
-  }
+  // The window goes away under the held button, which is let go meanwhile, and comes back. Not
+  // by a desktop switch, which leaves it shown: it is on every desktop.
+  XUnmapWindow(server.display(), glider.window());
+  XSync(server.display(), False);
   ASSERT_TRUE(WaitFor([&] { return !Viewable(server, glider.window()); }));
   server.Button(1, false);
-  if (desktops) {
-    SwitchDesktop(server, 0);
-  } else {
-    XMapWindow(server.display(), glider.window());
-    XSync(server.display(), False);
-  }
+  // A manager is through with the window once it has put it back on the root: mapped before,
+  // it may be left unshown.
+  ASSERT_TRUE(WaitFor([&] { return server.TopLevel(glider.window()) == glider.window(); }));
+  XMapWindow(server.display(), glider.window());
+  XSync(server.display(), False);
   ASSERT_TRUE(WaitFor([&] { return Viewable(server, glider.window()); }));
 
   // The pointer passes over it with no button held: it does not follow.

@@ -21,6 +21,7 @@ struct NativeLog {
   std::vector<std::string> calls;
   PixelRect screen{100, 50, 1024, 768};  // a monitor that does not start at the root's corner
   bool tellsDoubleClicks = false;
+  bool tellsMapped = false;
   bool keepAboveTaken = true;
   std::function<void()> onKeepAbove;  // what the window system does inside the call
   std::int64_t nowNs = 0;             // the monotonic clock
@@ -41,6 +42,7 @@ class FakeNative final : public NativeWindow {
   glider::PixelSize Picture() override { return {200, 100}; }
   WindowHandle Handle() override { return 7; }
   bool TellsDoubleClicks() override { return log_.tellsDoubleClicks; }
+  bool TellsMapped() override { return log_.tellsMapped; }
   void Show(const PixelRect& rect) override { log_.calls.push_back(Rect("show", rect)); }
   void Place(const PixelRect& rect) override { log_.calls.push_back(Rect("place", rect)); }
   bool KeepAbove() override {
@@ -403,6 +405,111 @@ TEST_F(CoreTest, APictureScaleChangeResizesAndCentresWithTheNewSize) {
   });
   EXPECT_EQ(log.calls, (Calls{"place 562,409 100x50", "destroy"}));
 }
+
+// ---- The manager's placement of the window it maps ----
+
+// A map, with the manager's place told before it (MapAfterItsPlace) or not.
+enum class MapStep { Map, MapAfterItsPlace, Report, Tick };
+
+struct MapStepAt {
+  MapStep step;
+  PixelPoint at{};  // for a report
+};
+
+struct PlacementCase {
+  const char* name;
+  bool tellsMapped;
+  std::vector<MapStepAt> steps;  // after the show at 512,384; each tick moves it by 1,1
+  Calls placed;                  // the moves sent
+  std::size_t ticks;             // the ticks that reached Form1
+};
+
+class ManagersPlacement : public CoreTest, public ::testing::WithParamInterface<PlacementCase> {};
+
+// Each case ends with a tick, which is held back (no tick, no move) where someone else is found
+// to hold the window.
+TEST_P(ManagersPlacement, IsWhereTheWindowStartsAndALaterOneIsSomeoneElses) {
+  log.tellsMapped = GetParam().tellsMapped;
+  RunShown([&](BackendCore& c) {
+    form.onTick = [&] { MoveBy(1, 1); };
+    for (const MapStepAt& step : GetParam().steps) {
+      switch (step.step) {
+        case MapStep::Map:
+          c.Mapped(false);
+          break;
+        case MapStep::MapAfterItsPlace:
+          c.Mapped(true);
+          break;
+        case MapStep::Report:
+          c.Reported(step.at);
+          break;
+        case MapStep::Tick:
+          c.Tick();
+          break;
+      }
+    }
+    c.Tick();
+  });
+  Calls placed = GetParam().placed;
+  placed.emplace_back("destroy");
+  EXPECT_EQ(log.calls, placed);
+  EXPECT_EQ(form.events, Calls(GetParam().ticks, "tick"));
+}
+
+using enum MapStep;
+constexpr PixelPoint kI3Place{514, 402};  // i3 maps it 2,18 px off the place asked for
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ManagersPlacement,
+    ::testing::Values(
+        // i3: the map, then its own place for the window.
+        PlacementCase{"TheFirstPlaceAfterTheMap",
+                      true,
+                      {{Map}, {Report, kI3Place}},
+                      {"place 515,403 200x100"},
+                      1},
+        PlacementCase{
+            "APlaceBeforeTheMap", true, {{Report, kI3Place}, {Map}}, {"place 515,403 200x100"}, 1},
+        // Once it glides from there, a place that answers nothing is someone else's move.
+        PlacementCase{"ALaterPlaceAfterATick",
+                      true,
+                      {{Map}, {Report, kI3Place}, {Tick}, {Report, {600, 300}}},
+                      {"place 515,403 200x100"},
+                      1},
+        PlacementCase{"APlaceAfterTheFirstTick",
+                      true,
+                      {{Map}, {Tick}, {Report, kI3Place}},
+                      {"place 513,385 200x100"},
+                      1},
+        // A manager that told the window's place before the map has placed it: a report after
+        // the map may be anyone's.
+        PlacementCase{"APlaceAfterAMapThatTheManagerHadPlacedBefore",
+                      true,
+                      {{MapAfterItsPlace}, {Report, kI3Place}},
+                      {},
+                      0},
+        // A tick's move went out before the manager took the window on: the manager carries it
+        // out after its placement, and the window goes on from there.
+        PlacementCase{"APlaceWithAMoveOfOursOnItsWay",
+                      true,
+                      {{Tick}, {Map}, {Report, kI3Place}, {Report, {513, 385}}},
+                      {"place 513,385 200x100", "place 514,386 200x100"},
+                      2},
+        // The first place after the map was the one asked for: the manager placed it there.
+        PlacementCase{"APlaceAfterTheAnswerToTheShow",
+                      true,
+                      {{Map}, {Report, {512, 384}}, {Report, kI3Place}},
+                      {},
+                      0},
+        // Shown again (after a desktop switch that unmapped it): no placement of a new window.
+        PlacementCase{"APlaceAfterASecondMap",
+                      true,
+                      {{Map}, {Report, {512, 384}}, {Map}, {Report, kI3Place}},
+                      {},
+                      0},
+        // A window system that tells no map cannot tell its manager's placement either.
+        PlacementCase{"AWindowSystemThatTellsNoMap", false, {{Map}, {Report, kI3Place}}, {}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace glider

@@ -197,6 +197,12 @@ LRESULT Win32Native::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_DISPLAYCHANGE:
       // A new resolution or primary monitor: the band follows the screen at the next tick, the
       // pixel's size in twips now.
+    case WM_DPICHANGED:
+      // A new scale for the monitor, or the window moved onto one of another scale. The
+      // rectangle Windows suggests is the window scaled by the new DPI: taken, it would stretch
+      // the picture over more device pixels than it has, blurred. So it is not taken: the window
+      // keeps its size in device pixels, one picture pixel to one device pixel, and its place;
+      // only the pixel's size in twips follows, as at a change of the display.
       core_->SetPixelSize(PixelSize());
       return 0;
     case WM_CLOSE:

@@ -48,6 +48,14 @@ void X11Native::Dispatch(XEvent& event) {
     case UnmapNotify:
       core_->LoseRelease();
       break;
+    case MapNotify:
+      core_->Mapped(managerToldPlace_);
+      break;
+    case PropertyNotify:
+      if (event.xproperty.state == PropertyNewValue) {
+        window_->OnPropertyChange(event.xproperty.atom);
+      }
+      break;
     case ReparentNotify:
       onRoot_ = event.xreparent.parent == connection_.root();
       break;
@@ -69,6 +77,7 @@ void X11Native::OnConfigure(const XConfigureEvent& event) {
   if (event.send_event == 0 && !onRoot_) {
     return;
   }
+  managerToldPlace_ = managerToldPlace_ || event.send_event != 0;
   core_->Reported({event.x, event.y});
 }
 

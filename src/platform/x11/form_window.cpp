@@ -16,12 +16,14 @@ constexpr long kMotifFunctionMove = 1L << 2;
 constexpr long kMotifFunctionClose = 1L << 5;
 
 constexpr long kNetWmStateAdd = 1;
+constexpr unsigned long kEveryDesktop = 0xFFFFFFFF;  // _NET_WM_DESKTOP's "all desktops"
 
 // Enter and leave tell when a grab took the pointer from us, the focus changes when one took the
-// keyboard; the structure, where the window is and whether it is still shown.
+// keyboard; the structure, where the window is and whether it is still shown; the properties,
+// which desktop the manager has put it on.
 constexpr long kEventMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             EnterWindowMask | LeaveWindowMask | FocusChangeMask |
-                            StructureNotifyMask;
+                            StructureNotifyMask | PropertyChangeMask;
 constexpr long kSourceApplication = 1;
 
 void SetAtoms(::Display* display, Window window, Atom property, const std::vector<Atom>& atoms) {
@@ -83,6 +85,12 @@ FormWindow::FormWindow(Connection& connection, int width, int height, Pixmap pic
   SetAtoms(display, window_, atoms.NET_WM_WINDOW_TYPE,
            {atoms.NET_WM_WINDOW_TYPE_UTILITY, atoms.NET_WM_WINDOW_TYPE_NORMAL});
   WriteState();
+  // Every desktop, read when the manager takes the window on (openbox, fluxbox and xfwm4 would
+  // otherwise leave it behind on the first one at a switch); STICKY in the state as well, for
+  // managers that read that instead.
+  const long everyDesktop = static_cast<long>(kEveryDesktop);
+  XChangeProperty(display, window_, atoms.NET_WM_DESKTOP, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&everyDesktop), 1);
 
   // _NET_WM_ICON: width, height, then the pixels; format-32 data is passed as longs.
   std::vector<long> iconData;
@@ -117,7 +125,8 @@ void FormWindow::SetSizeHints() {
 // goes as a request to the root window.
 void FormWindow::WriteState() {
   const Atoms& atoms = connection_.atoms();
-  std::vector<Atom> state = {atoms.NET_WM_STATE_SKIP_TASKBAR, atoms.NET_WM_STATE_SKIP_PAGER};
+  std::vector<Atom> state = {atoms.NET_WM_STATE_SKIP_TASKBAR, atoms.NET_WM_STATE_SKIP_PAGER,
+                             atoms.NET_WM_STATE_STICKY};
   if (above_) {
     state.push_back(atoms.NET_WM_STATE_ABOVE);
   }
@@ -130,17 +139,60 @@ void FormWindow::KeepAbove() {
     WriteState();
     return;
   }
+  AskManager(connection_.atoms().NET_WM_STATE, kNetWmStateAdd,
+             static_cast<long>(connection_.atoms().NET_WM_STATE_ABOVE), 0, kSourceApplication);
+}
+
+// A request about the window to the manager, which alone changes a mapped window's state.
+void FormWindow::AskManager(Atom message, long first, long second, long third, long fourth) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window_;
-  event.xclient.message_type = connection_.atoms().NET_WM_STATE;
+  event.xclient.message_type = message;
   event.xclient.format = 32;
-  event.xclient.data.l[0] = kNetWmStateAdd;
-  event.xclient.data.l[1] = static_cast<long>(connection_.atoms().NET_WM_STATE_ABOVE);
-  event.xclient.data.l[2] = 0;
-  event.xclient.data.l[3] = kSourceApplication;
+  event.xclient.data.l[0] = first;
+  event.xclient.data.l[1] = second;
+  event.xclient.data.l[2] = third;
+  event.xclient.data.l[3] = fourth;
   XSendEvent(connection_.display(), connection_.root(), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+void FormWindow::OnPropertyChange(Atom property) {
+  if (property == connection_.atoms().NET_WM_DESKTOP) {
+    KeepOnEveryDesktop();
+  }
+}
+
+// The manager wrote the desktop it has the window on: one desktop only (a move to another, or a
+// manager that put it on the current one) is asked back to all of them, once; a manager that
+// answers that with one desktop again will not be asked for ever.
+void FormWindow::KeepOnEveryDesktop() {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(connection_.display(), window_, connection_.atoms().NET_WM_DESKTOP, 0, 1,
+                         False, XA_CARDINAL, &type, &format, &count, &after, &data) != Success ||
+      data == nullptr) {
+    return;
+  }
+  // Format-32 data comes as longs, sign-extended: only the low 32 bits are the desktop.
+  const bool everyDesktop =
+      type == XA_CARDINAL && format == 32 && count == 1 &&
+      (*reinterpret_cast<const unsigned long*>(data) & kEveryDesktop) == kEveryDesktop;
+  XFree(data);
+  if (everyDesktop) {
+    askedEveryDesktop_ = false;
+    return;
+  }
+  if (!mapped_ || askedEveryDesktop_) {
+    return;  // before the map, the property is the window's own, and says every desktop
+  }
+  askedEveryDesktop_ = true;
+  AskManager(connection_.atoms().NET_WM_DESKTOP, static_cast<long>(kEveryDesktop),
+             kSourceApplication, 0, 0);
 }
 
 void FormWindow::Configure(const PixelRect& rect) {

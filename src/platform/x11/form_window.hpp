@@ -1,7 +1,8 @@
 // Form1's X window with its design-time settings: borderless, titled "Form1", no task-bar or
 // pager entry, no command to maximise, minimise or resize it, a fixed size, the embedded icon,
-// and the picture as its background, so the server repaints it without us. It does not decide
-// where the window goes or when: the toolkit tells it.
+// and the picture as its background, so the server repaints it without us. It is on every
+// virtual desktop: with no task-bar entry, a window left behind on one could not be found again.
+// It does not decide where the window goes or when: the toolkit tells it.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -27,16 +28,22 @@ class FormWindow {
   void Show();
   // Joins the windows kept above all others.
   void KeepAbove();
+  // A property of the window changed: a manager that put it on one desktop is asked again for
+  // all of them.
+  void OnPropertyChange(Atom property);
 
  private:
   void SetSizeHints();
   void WriteState();
+  void AskManager(Atom message, long first, long second, long third, long fourth);
+  void KeepOnEveryDesktop();
 
   Connection& connection_;
   Window window_ = 0;
   PixelRect rect_;
   bool mapped_ = false;
   bool above_ = false;
+  bool askedEveryDesktop_ = false;  // asked after the manager had put it on one, not answered yet
 };
 
 }  // namespace glider::x11

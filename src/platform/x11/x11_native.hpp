@@ -7,7 +7,9 @@
 //   press waits at most one tick); while a button is held, it wakes for every event;
 // - the window manager's reports of the window's place handed to the core, and the grabs by
 //   which another client holds the window (the pointer over it, the keyboard while it has the
-//   focus: a manager's Alt+drag or keyboard move).
+//   focus: a manager's Alt+drag or keyboard move), and the map, after which the manager's first
+//   place for the window is where it starts from;
+// - the window kept on every desktop, should a manager move it to one.
 // What it does not do: anything the core does (backend_core.hpp), or decide about the glide.
 #pragma once
 
@@ -38,6 +40,7 @@ class X11Native final : public NativeWindow, TickLoopSteps {
   PixelTwips PixelSize() override;
   glider::PixelSize Picture() override { return picture_.size(); }
   WindowHandle Handle() override;
+  bool TellsMapped() override { return true; }
   void Show(const PixelRect& rect) override;
   void Place(const PixelRect& rect) override;
   bool KeepAbove() override;
@@ -72,8 +75,9 @@ class X11Native final : public NativeWindow, TickLoopSteps {
   PicturePixmap picture_;
   std::unique_ptr<FormWindow> window_;
 
-  bool onRoot_ = true;       // not reparented: the server's own reports are in root coordinates
-  bool othersGrab_ = false;  // another client holds the pointer taken over the window
+  bool onRoot_ = true;  // not reparented: the server's own reports are in root coordinates
+  bool managerToldPlace_ = false;  // the manager has sent a report of the window's place
+  bool othersGrab_ = false;        // another client holds the pointer taken over the window
   std::int64_t othersGrabCheckNs_ = 0;
   BackendCore* core_ = nullptr;  // while Run runs
 };
