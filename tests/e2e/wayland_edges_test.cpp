@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -348,43 +351,155 @@ TEST(SwayEdges, OnTwoOutputsTheWindowNeverRunsAheadOfThePointerOnTheWayBack) {
   EXPECT_TRUE(glider.process().Running());
 }
 
+// The moves the program asked for, from byte `from` of its log on (it runs with WAYLAND_DEBUG=1):
+// the left and top margins of each set_margin, in logical pixels.
+std::vector<Placed> MovesAsked(const Process& program, std::size_t from) {
+  static const std::regex margin(
+      R"(-> zwlr_layer_surface_v1@\d+\.set_margin\((-?\d+), -?\d+, -?\d+, (-?\d+)\))");
+  const std::string log = program.Stderr();
+  std::vector<Placed> asked;
+  for (std::size_t at = from, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = log.substr(at, end - at);
+    std::smatch m;
+    if (std::regex_search(line, m, margin)) {
+      asked.push_back({std::stoi(m[2].str()), std::stoi(m[1].str())});
+    }
+  }
+  return asked;
+}
+
+// Where the glide turned back at the far end of one axis: the top of a climb of one pixel a
+// tick, long enough to be the glide's own (a re-placement jumps), followed by a step back.
+std::optional<int> FarTurn(const std::vector<Placed>& asked, int Placed::*axis) {
+  int climb = 0;
+  for (std::size_t i = 1; i < asked.size(); ++i) {
+    const int step = asked[i].*axis - asked[i - 1].*axis;
+    if (step == -1 && climb >= 20) {
+      return asked[i - 1].*axis;
+    }
+    climb = step == 1 ? climb + 1 : 0;
+  }
+  return std::nullopt;
+}
+
+// The extent of what is not the background in a screenshot, in device pixels: the background is
+// the colour of most corners, since a picture covers one at most.
+std::optional<Rect> Extent(const Shot& shot) {
+  const std::uint32_t corners[] = {shot.at(0, 0), shot.at(shot.width - 1, 0),
+                                   shot.at(0, shot.height - 1),
+                                   shot.at(shot.width - 1, shot.height - 1)};
+  std::uint32_t background = corners[0];
+  for (const std::uint32_t c : corners) {
+    if (std::count(std::begin(corners), std::end(corners), c) >= 2) {
+      background = c;
+    }
+  }
+  int left = shot.width;
+  int top = shot.height;
+  int right = -1;
+  int bottom = -1;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      if (shot.at(x, y) != background) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  if (right < 0) {
+    return std::nullopt;
+  }
+  return Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
 // At 1.15 on sway (viewporter only, the scale from the mode and the logical size) the picture
 // is padded by 18 device pixels to a whole number of logical ones. It bounces by its own size:
-// seen out to the output's right and bottom edges (within a device pixel), not that padding short
-// of them.
+// it turns with its right and bottom edges at the output's (within a logical pixel, its step),
+// not that padding short of them. Where it turns is read from the moves the program asks for, so
+// no screenshot has to fall on the few ticks it stands there; a screenshot of the program
+// stopped shows that the compositor puts the picture where those moves say.
 TEST(SwayEdges, AtAFractionalScaleThePictureTurnsAtTheOutputsEdges) {
+  constexpr double kScale = 1.15;
   Sway sway;
   PushingPointer pointer(sway);  // kept away from the picture, in the corner
   pointer.MoveTo(0, 0);
-  WaylandGlider glider(sway);
+  WaylandGlider glider(sway, {"WAYLAND_DEBUG=1"});
+  const Picture picture = EmbeddedPicture();
+  const std::size_t before = glider.process().Stderr().size();
   ASSERT_TRUE(sway.Command("output HEADLESS-1 scale 1.15"));
-  int right = -1;
-  int bottom = -1;
-  const bool reached = WaitFor(
+  // The moves that count are those after the program heard of the new logical size (or, had
+  // it started late, of the scaled one first), 1280 x 800 no more.
+  static const std::regex scaledSize(R"(zxdg_output_v1@\d+\.logical_size\((\d+), (\d+)\))");
+  std::size_t scaled = std::string::npos;
+  ASSERT_TRUE(WaitFor(
       [&] {
-        const Shot shot = Screenshot(sway);
-        // The background is the colour of most corners; the picture covers one at most.
-        const std::uint32_t corners[] = {shot.at(0, 0), shot.at(shot.width - 1, 0),
-                                         shot.at(0, shot.height - 1),
-                                         shot.at(shot.width - 1, shot.height - 1)};
-        std::uint32_t background = corners[0];
-        for (const std::uint32_t c : corners) {
-          if (std::count(std::begin(corners), std::end(corners), c) >= 2) {
-            background = c;
+        const std::string log = glider.process().Stderr();
+        for (auto it = std::sregex_iterator(log.begin() + static_cast<std::ptrdiff_t>(before),
+                                            log.end(), scaledSize);
+             it != std::sregex_iterator(); ++it) {
+          if ((*it)[1].str() != "1280") {
+            scaled = log.find('\n', before + static_cast<std::size_t>(it->position()));
+            return scaled != std::string::npos;
           }
         }
-        for (int y = 0; y < shot.height; ++y) {
-          for (int x = 0; x < shot.width; ++x) {
-            if (shot.at(x, y) != background) {
-              right = std::max(right, x);
-              bottom = std::max(bottom, y);
-            }
-          }
-        }
-        return right >= shot.width - 2 && bottom >= shot.height - 2;
+        return false;
       },
-      60s);
-  EXPECT_TRUE(reached) << "seen out to x " << right << ", y " << bottom << " of 1280 x 800";
+      kStartDeadline))
+      << "the program heard of no scaled logical size";
+
+  std::optional<int> left;
+  std::optional<int> top;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const std::vector<Placed> asked = MovesAsked(glider.process(), scaled);
+        left = FarTurn(asked, &Placed::x);
+        top = FarTurn(asked, &Placed::y);
+        return left && top;
+      },
+      kStartDeadline))
+      << "no turn at the far end of " << (left ? "the height" : "the width");
+  // In device pixels, where the picture's far edges stood when it turned: short of the edge by
+  // less than a step, past it by two logical pixels at most (the one a window goes past its band
+  // before it turns, and the fraction of one that its size in logical pixels is rounded by).
+  const double right = *left * kScale + kPictureWidth;
+  const double bottom = *top * kScale + kPictureHeight;
+  EXPECT_GT(right, 1280 - kScale);
+  EXPECT_LE(right, 1280 + 2 * kScale);
+  EXPECT_GT(bottom, 800 - kScale);
+  EXPECT_LE(bottom, 800 + 2 * kScale);
+
+  // The compositor shows the picture where the moves say, looked at with the program stopped
+  // once it is wholly inside the output. The last move asked for may not have left the program
+  // when it stopped; the one before it then stands.
+  const auto inside = [](const Placed& p) {
+    return p.x >= 5 && p.y >= 5 && p.x * kScale + kPictureWidth <= 1275 &&
+           p.y * kScale + kPictureHeight <= 795;
+  };
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<Placed> asked = MovesAsked(glider.process(), scaled);
+    return !asked.empty() && inside(asked.back());
+  }));
+  glider.process().Signal(SIGSTOP);
+  const std::vector<Placed> asked = MovesAsked(glider.process(), scaled);
+  ASSERT_GE(asked.size(), 2U);
+  // At a fractional place the compositor resamples the picture, so it is found by its extent,
+  // its far edges: the pointer's cursor, up in the corner, adds to the extent there.
+  std::optional<Rect> seen;
+  const auto at = [&](const Placed& p) {
+    return std::abs(seen->x + seen->width - (p.x * kScale + kPictureWidth)) <= 1.0 &&
+           std::abs(seen->y + seen->height - (p.y * kScale + kPictureHeight)) <= 1.0;
+  };
+  EXPECT_TRUE(WaitFor([&] {
+    seen = Extent(Screenshot(sway));
+    return seen && (at(asked.back()) || at(asked[asked.size() - 2]));
+  })) << "the picture at "
+      << (seen ? std::to_string(seen->x) + "," + std::to_string(seen->y) + " " +
+                     std::to_string(seen->width) + "x" + std::to_string(seen->height)
+               : "?")
+      << " for the moves to " << asked.back().x << "," << asked.back().y;
+  glider.process().Signal(SIGCONT);
   EXPECT_TRUE(glider.process().Running());
 }
 
