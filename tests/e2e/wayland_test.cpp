@@ -687,21 +687,11 @@ TEST_F(HiDpiDesktop, OnePicturePixelOnOneDevicePixelAndOneLogicalPixelATick) {
   EXPECT_EQ(device->width, kPictureWidth);
   EXPECT_EQ(device->x % 2, 0);
   EXPECT_EQ(device->y % 2, 0);
-  const int dx = std::abs(device->x / 2 - CentreX());
-  EXPECT_LE(dx, TicksSince(start) + 1);
-  EXPECT_EQ(dx, std::abs(device->y / 2 - CentreY()));
-  std::optional<Rect> later;
-  ASSERT_TRUE(WaitFor([&] {
-    later = FindPicture(Screenshot(sway), picture);
-    return later && std::abs(later->x - device->x) >= 10;
-  }));
-  const long elapsed = TicksSince(start);
-  EXPECT_EQ(later->x % 2, 0);
-  EXPECT_EQ(later->y % 2, 0);
-  // A slow screenshot may come after a turn at an edge. Each axis tells the ticks it took from
-  // the first place to the second: straight on in the direction it left the centre in, or there
-  // and back from the edge one logical pixel beyond the band ahead of it. Both axes took the
-  // same ticks, and no more than have passed.
+  // Each axis tells the ticks the glide took from one place to another: straight on in the
+  // direction it left the centre in (either, from the centre), or there and back from the edge
+  // one logical pixel beyond the band ahead of it. Both axes took the same ticks, and no more
+  // than have passed: from the centre to where it is first seen (a slow first screenshot may come
+  // after a turn), and from there to a later place.
   const int bandRight = sway.logicalWidth() - kPictureWidth / sway.options().scale;
   const int bandBottom = sway.logicalHeight() - kPictureHeight / sway.options().scale;
   const auto ticks = [](int from, int to, int centre, int bandEnd) {
@@ -718,14 +708,27 @@ TEST_F(HiDpiDesktop, OnePicturePixelOnOneDevicePixelAndOneLogicalPixelATick) {
     }
     return possible;
   };
-  const std::vector<int> acrossTicks = ticks(device->x / 2, later->x / 2, CentreX(), bandRight);
-  const std::vector<int> downTicks = ticks(device->y / 2, later->y / 2, CentreY(), bandBottom);
-  EXPECT_TRUE(std::any_of(acrossTicks.begin(), acrossTicks.end(),
-                          [&](int t) {
-                            return t > 0 && t <= elapsed + 1 &&
-                                   std::find(downTicks.begin(), downTicks.end(), t) !=
-                                       downTicks.end();
-                          }))
+  const auto sameTicks = [](const std::vector<int>& across, const std::vector<int>& down,
+                            long elapsed, int fewest) {
+    return std::any_of(across.begin(), across.end(), [&](int t) {
+      return t >= fewest && t <= elapsed + 1 &&
+             std::find(down.begin(), down.end(), t) != down.end();
+    });
+  };
+  EXPECT_TRUE(sameTicks(ticks(CentreX(), device->x / 2, CentreX(), bandRight),
+                        ticks(CentreY(), device->y / 2, CentreY(), bandBottom), TicksSince(start),
+                        0))
+      << "first seen at " << device->x << "," << device->y << " device px";
+  std::optional<Rect> later;
+  ASSERT_TRUE(WaitFor([&] {
+    later = FindPicture(Screenshot(sway), picture);
+    return later && std::abs(later->x - device->x) >= 10;
+  }));
+  const long elapsed = TicksSince(start);
+  EXPECT_EQ(later->x % 2, 0);
+  EXPECT_EQ(later->y % 2, 0);
+  EXPECT_TRUE(sameTicks(ticks(device->x / 2, later->x / 2, CentreX(), bandRight),
+                        ticks(device->y / 2, later->y / 2, CentreY(), bandBottom), elapsed, 1))
       << "from " << device->x << "," << device->y << " to " << later->x << "," << later->y
       << " device px";
 }
