@@ -7,7 +7,7 @@
 # GLIDER_SIGN_TIMESTAMP_URL adds a timestamp server's countersignature (which no rebuild repeats).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
+root=$(pwd -P)
 
 fail() {
   echo "release: $*" >&2

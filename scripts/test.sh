@@ -11,7 +11,8 @@
 #   scripts/test.sh --long                the soak instead: ten minutes of gliding
 #                                         (GLIDER_SOAK_SECONDS to change)
 #   scripts/test.sh --repeat N [CTEST...] the end-to-end tests of the optimised build (Windows
-#                                         program included), each up to N times until it fails,
+#                                         and GNUstep programs included; not the package and
+#                                         release tests), each up to N times until it fails,
 #                                         as many at once as there are CPUs: the proof that a
 #                                         fix holds under load; CTEST narrows them (-R, -L)
 set -euo pipefail
@@ -117,7 +118,7 @@ if [[ $mode == all ]]; then
 fi
 build release "${linux[@]}" "${release[@]}" -DGLIDER_WIN32_EXE="$PWD/build/win32/glider.exe"
 if [[ $mode == repeat ]]; then
-  run_tests release -L heavy -LE "soak|package" "${repeat_args[@]}"
+  run_tests release -L heavy -LE "soak|package|release" "${repeat_args[@]}"
   exit 0
 fi
 run_tests release -LE soak

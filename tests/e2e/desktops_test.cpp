@@ -142,8 +142,12 @@ class DesktopSwitch : public Desktops, public ::testing::WithParamInterface<Swit
 // The window is on every desktop from its map on, and asked back to all of them when it is put on
 // one; a switch to the second desktop leaves it mapped, on the screen, and gliding.
 TEST_P(DesktopSwitch, LeavesItOnTheScreenAndGliding) {
+  // Without a manager there are no desktops; every manager the suite runs under has two or more.
+  if (wm == "none") {
+    GTEST_SKIP() << "no window manager, no desktops";
+  }
   if (server.Cardinals(server.root(), "_NET_NUMBER_OF_DESKTOPS") < std::vector<long>{2}) {
-    GTEST_SKIP() << wm << " has no second desktop";
+    FAIL() << wm << " has no second desktop";
   }
   Glider glider(server);
   WatchMoves(server, glider.window(), 10);  // past the manager's taking it on
