@@ -328,10 +328,29 @@ inline void ExpectBorderlessCentredAtThePicturesSize(XServer& server, Glider& gl
   EXPECT_EQ(server.Text(glider.window(), "WM_NAME"), "Form1");
   EXPECT_EQ(r.width, kPictureWidth);
   EXPECT_EQ(r.height, kPictureHeight);
-  const int dx = std::abs(r.x - (kScreenWidth - kPictureWidth) / 2);
-  const int dy = std::abs(r.y - (kScreenHeight - kPictureHeight) / 2);
-  EXPECT_LE(dx, 60);
-  EXPECT_LE(std::abs(dx - dy), 1);
+  // Some way along a diagonal from the centre: both axes as many ticks from it (within one), a
+  // turn at an edge included, since a slow first look may come after one, and no more ticks than
+  // have passed since the start. From the centre an axis went either way: straight on to where
+  // it is, or there and back from the end of its band (one pixel beyond it).
+  const auto ticks = [](int at, int centre, int bandEnd) {
+    return std::vector<long>{std::abs(at - centre), 2 * (bandEnd + 1) - centre - at,
+                             centre + at + 2};
+  };
+  const std::vector<long> across =
+      ticks(r.x, (kScreenWidth - kPictureWidth) / 2, kScreenWidth - kPictureWidth);
+  const std::vector<long> down =
+      ticks(r.y, (kScreenHeight - kPictureHeight) / 2, kScreenHeight - kPictureHeight);
+  const long passed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - glider.began())
+                          .count() /
+                      10;
+  EXPECT_TRUE(std::any_of(across.begin(), across.end(),
+                          [&](long t) {
+                            return t >= 0 && t <= passed + 1 &&
+                                   std::any_of(down.begin(), down.end(),
+                                               [&](long u) { return std::abs(t - u) <= 1; });
+                          }))
+      << "first seen at " << r.x << "," << r.y << ", " << passed << " ticks after the start";
   XGrabServer(server.display());
   EXPECT_EQ(server.Geometry(server.TopLevel(glider.window())), glider.Geometry());
   XUngrabServer(server.display());

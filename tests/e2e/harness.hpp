@@ -146,6 +146,8 @@ class Glider {
   Process& process() { return process_; }
   Window window() const { return window_; }
   Rect Geometry() { return server_.Geometry(window_); }
+  // When it was started.
+  std::chrono::steady_clock::time_point began() const { return began_; }
 
  private:
   XServer& server_;
