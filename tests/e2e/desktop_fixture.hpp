@@ -278,12 +278,14 @@ class Desktop : public ::testing::Test {
 // The window manager's move by Alt+drag: Alt and the left button pressed at (x, y), then the
 // pointer moved `steps` times by (stepX, stepY), with `watch` (made before) seeing every place.
 // The drag begins once the manager has the window and the program no longer glides it, so from
-// then on only the manager moves it. Returns the manager's own start: its first answer to a step
-// less the steps so far (it counts from where the window stood when it took the press, which
-// under load can be some ticks along the glide from where it stands now). Every later step is
-// waited for until the manager reports the window at the start plus the steps so far. Managers
-// begin a drag only past a threshold of their own (openbox: 8 pixels): a step answered by no
-// move once the manager has caught up with it is one it has not begun with.
+// then on only the manager moves it. Returns the manager's own start (it counts from where the
+// window stood when it took the press, which under load can be some ticks along the glide from
+// where it stands now): its answer to a step less the steps so far, taken once two answers in a
+// row lie as many steps apart as were made between them. The first move it reports can be one it
+// owed the program from before the press (mutter, under load, applies it late), a step behind.
+// Every later step is waited for until the manager reports the window at the start plus the
+// steps so far. Managers begin a drag only past a threshold of their own (openbox: 8 pixels): a
+// step answered by no move once the manager has caught up with it is one it has not begun with.
 inline std::optional<Rect> ManagerDrag(XServer& server, Glider& glider, MoveWatch& watch, int x,
                                        int y, int stepX, int stepY, int steps) {
   const Window top = server.TopLevel(glider.window());
@@ -297,15 +299,24 @@ inline std::optional<Rect> ManagerDrag(XServer& server, Glider& glider, MoveWatc
   watch.Clear();
   Prober prober(server);
   std::optional<Rect> start;
+  std::optional<Rect> answer;  // the manager's last answer while the start is not known, and
+  int answeredStep = 0;        // the step it answered
   for (int i = 1; i <= steps; ++i) {
+    const std::size_t before = start ? 0 : watch.Take().size();
     server.MovePointer(x + stepX * i, y + stepY * i);
     if (!start) {
-      const auto answered = [&] { return !watch.Take().empty(); };
+      const auto answered = [&] { return watch.Take().size() > before; };
       if (i < steps ? !prober.ManagerCaughtUp() || !answered() : !WaitFor(answered, 20s)) {
         continue;
       }
-      const Rect first = watch.Take().front();
-      start = Rect{first.x - stepX * i, first.y - stepY * i, first.width, first.height};
+      const Rect now = watch.Take().back();
+      const int made = i - answeredStep;
+      if (!answer || now.x - answer->x != stepX * made || now.y - answer->y != stepY * made) {
+        answer = now;
+        answeredStep = i;
+        continue;
+      }
+      start = Rect{now.x - stepX * i, now.y - stepY * i, now.width, now.height};
     }
     if (!watch.WaitAt(start->x + stepX * i, start->y + stepY * i)) {
       const Rect r = server.Geometry(top);
