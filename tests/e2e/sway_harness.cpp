@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -401,6 +402,36 @@ namespace {
 std::optional<std::chrono::steady_clock::time_point> unseenStart;
 
 }  // namespace
+
+std::optional<Rect> ShownBox(const Shot& shot) {
+  const std::uint32_t corners[] = {shot.at(0, 0), shot.at(shot.width - 1, 0),
+                                   shot.at(0, shot.height - 1),
+                                   shot.at(shot.width - 1, shot.height - 1)};
+  std::uint32_t background = corners[0];
+  for (const std::uint32_t c : corners) {
+    if (std::count(std::begin(corners), std::end(corners), c) >= 2) {
+      background = c;
+    }
+  }
+  int minX = shot.width;
+  int minY = shot.height;
+  int maxX = -1;
+  int maxY = -1;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      if (shot.at(x, y) != background) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+    }
+  }
+  if (maxX < 0) {
+    return std::nullopt;
+  }
+  return Rect{minX, minY, maxX - minX + 1, maxY - minY + 1};
+}
 
 std::optional<Rect> PictureOnScreen(const Compositor& compositor, const Picture& picture) {
   const auto found = FindPicture(Screenshot(compositor), picture);

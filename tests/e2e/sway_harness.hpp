@@ -129,6 +129,10 @@ Shot Screenshot(const Compositor& compositor, const std::string& output = "");
 // shown in full where it is on the screen, but for what the pointer's image may cover.
 std::optional<Rect> FindPicture(const Shot& shot, const Picture& picture);
 
+// The box of the pixels that are not the desktop's background (the colour of most corners), in
+// device pixels: where a picture the compositor resampled stands.
+std::optional<Rect> ShownBox(const Shot& shot);
+
 // The picture's place in logical pixels, from a new screenshot.
 std::optional<Rect> PictureOnScreen(const Compositor& compositor, const Picture& picture);
 

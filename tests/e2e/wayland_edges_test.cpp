@@ -382,38 +382,6 @@ std::optional<int> FarTurn(const std::vector<Placed>& asked, int Placed::*axis) 
   return std::nullopt;
 }
 
-// The extent of what is not the background in a screenshot, in device pixels: the background is
-// the colour of most corners, since a picture covers one at most.
-std::optional<Rect> Extent(const Shot& shot) {
-  const std::uint32_t corners[] = {shot.at(0, 0), shot.at(shot.width - 1, 0),
-                                   shot.at(0, shot.height - 1),
-                                   shot.at(shot.width - 1, shot.height - 1)};
-  std::uint32_t background = corners[0];
-  for (const std::uint32_t c : corners) {
-    if (std::count(std::begin(corners), std::end(corners), c) >= 2) {
-      background = c;
-    }
-  }
-  int left = shot.width;
-  int top = shot.height;
-  int right = -1;
-  int bottom = -1;
-  for (int y = 0; y < shot.height; ++y) {
-    for (int x = 0; x < shot.width; ++x) {
-      if (shot.at(x, y) != background) {
-        left = std::min(left, x);
-        top = std::min(top, y);
-        right = std::max(right, x);
-        bottom = std::max(bottom, y);
-      }
-    }
-  }
-  if (right < 0) {
-    return std::nullopt;
-  }
-  return Rect{left, top, right - left + 1, bottom - top + 1};
-}
-
 // At 1.15 on sway (viewporter only, the scale from the mode and the logical size) the picture
 // is padded by 18 device pixels to a whole number of logical ones. It bounces by its own size:
 // it turns with its right and bottom edges at the output's (within a logical pixel, its step),
@@ -492,7 +460,7 @@ TEST(SwayEdges, AtAFractionalScaleThePictureTurnsAtTheOutputsEdges) {
            std::abs(seen->y + seen->height - (p.y * kScale + kPictureHeight)) <= 1.0;
   };
   EXPECT_TRUE(WaitFor([&] {
-    seen = Extent(Screenshot(sway));
+    seen = ShownBox(Screenshot(sway));
     return seen && (at(asked.back()) || at(asked[asked.size() - 2]));
   })) << "the picture at "
       << (seen ? std::to_string(seen->x) + "," + std::to_string(seen->y) + " " +

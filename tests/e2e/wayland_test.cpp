@@ -551,37 +551,6 @@ TEST_F(SwayDesktop, FollowsItsOutputsScaleAndSize) {
   }
 }
 
-// The box of the pixels that are not the desktop's background (the colour of most corners).
-std::optional<Rect> ShownBox(const Shot& shot) {
-  const std::uint32_t corners[] = {shot.at(0, 0), shot.at(shot.width - 1, 0),
-                                   shot.at(0, shot.height - 1),
-                                   shot.at(shot.width - 1, shot.height - 1)};
-  std::uint32_t background = corners[0];
-  for (const std::uint32_t c : corners) {
-    if (std::count(std::begin(corners), std::end(corners), c) >= 2) {
-      background = c;
-    }
-  }
-  int minX = shot.width;
-  int minY = shot.height;
-  int maxX = -1;
-  int maxY = -1;
-  for (int y = 0; y < shot.height; ++y) {
-    for (int x = 0; x < shot.width; ++x) {
-      if (shot.at(x, y) != background) {
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-      }
-    }
-  }
-  if (maxX < 0) {
-    return std::nullopt;
-  }
-  return Rect{minX, minY, maxX - minX + 1, maxY - minY + 1};
-}
-
 // At 1.5 sway reports the integer scale 2 and offers viewporter only: the scale follows from the
 // mode and the logical size, and the picture covers its own size in device pixels (at the
 // integer scale, three quarters of it). sway resamples it a little on the way, so the pixels
