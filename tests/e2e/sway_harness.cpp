@@ -514,8 +514,9 @@ std::optional<Rect> WaitHeld(const Process& program, std::size_t from, int scale
   return seen ? held : std::nullopt;
 }
 
-VirtualPointer::VirtualPointer(const Compositor& compositor)
-    : width_(compositor.logicalWidth()), height_(compositor.logicalHeight()) {
+VirtualPointer::VirtualPointer(const Compositor& compositor, int layoutWidth)
+    : width_(layoutWidth > 0 ? layoutWidth : compositor.logicalWidth()),
+      height_(compositor.logicalHeight()) {
   const std::string path = compositor.runtimeDir() + "/" + compositor.socket();
   display_ = wl_display_connect(path.c_str());
   if (display_ == nullptr) {
@@ -588,6 +589,11 @@ void VirtualPointer::MoveTo(int x, int y) {
   zwlr_virtual_pointer_v1_motion_absolute(
       pointer_, Now(), static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
       static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_));
+  Send();
+}
+
+void VirtualPointer::MoveBy(int dx, int dy) {
+  zwlr_virtual_pointer_v1_motion(pointer_, Now(), wl_fixed_from_int(dx), wl_fixed_from_int(dy));
   Send();
 }
 

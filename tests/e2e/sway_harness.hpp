@@ -161,13 +161,18 @@ std::optional<Rect> WaitHeld(const Process& program, std::size_t from, int scale
 // A pointer of the test's own on the compositor's seat (wlr-virtual-pointer).
 class VirtualPointer {
  public:
-  explicit VirtualPointer(const Compositor& compositor);
+  // `layoutWidth`: the width of the whole layout, which places are measured across; the first
+  // output's when 0.
+  explicit VirtualPointer(const Compositor& compositor, int layoutWidth = 0);
   ~VirtualPointer();
   VirtualPointer(const VirtualPointer&) = delete;
   VirtualPointer& operator=(const VirtualPointer&) = delete;
 
   // To (x, y) logical pixels of the output.
   void MoveTo(int x, int y);
+  // By (dx, dy), as a mouse moves: the compositor keeps the pointer on the layout and tells the
+  // program the whole of each motion.
+  void MoveBy(int dx, int dy);
   void Button(bool press);  // the left button
   void Click();
 

@@ -3,8 +3,6 @@
 // back. Driven by a virtual pointer of this file's own, which moves by relative motion as well as
 // to a place; observed from outside with screenshots.
 #include <gtest/gtest.h>
-#include <linux/input-event-codes.h>
-#include <wayland-client.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,124 +10,20 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <regex>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "sway_harness.hpp"
-#include "virtual-pointer-client-protocol.h"
 
 namespace glider::e2e {
 namespace {
 
 constexpr int kPictureWidth = 764;
 constexpr int kPictureHeight = 568;
-
-// A pointer on the compositor's seat that moves by relative motion: the compositor keeps it on
-// the output, and tells the program the whole of each motion, as it does for a mouse.
-class PushingPointer {
- public:
-  // `layoutWidth`: the width of the whole layout, which places are measured across; the first
-  // output's when 0.
-  explicit PushingPointer(const Compositor& compositor, int layoutWidth = 0)
-      : width_(layoutWidth > 0 ? layoutWidth : compositor.logicalWidth()),
-        height_(compositor.logicalHeight()) {
-    const std::string path = compositor.runtimeDir() + "/" + compositor.socket();
-    display_ = wl_display_connect(path.c_str());
-    if (display_ == nullptr) {
-      throw std::runtime_error("cannot connect to " + path);
-    }
-    wl_registry* registry = wl_display_get_registry(display_);
-    static constexpr wl_registry_listener kListener = {
-        .global =
-            [](void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-               std::uint32_t /*version*/) {
-              auto& self = *static_cast<PushingPointer*>(data);
-              if (std::strcmp(interface, wl_seat_interface.name) == 0 && self.seat_ == nullptr) {
-                self.seat_ =
-                    static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-              } else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) ==
-                         0) {
-                self.manager_ = static_cast<zwlr_virtual_pointer_manager_v1*>(wl_registry_bind(
-                    registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
-              }
-            },
-        .global_remove = [](void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*name*/) {},
-    };
-    wl_registry_add_listener(registry, &kListener, this);
-    const bool answered = wl_display_roundtrip(display_) >= 0;
-    wl_registry_destroy(registry);
-    if (!answered || manager_ == nullptr) {
-      Release();
-      throw std::runtime_error("the compositor offers no virtual pointer");
-    }
-    pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager_, seat_);
-    if (wl_display_roundtrip(display_) < 0) {
-      Release();
-      throw std::runtime_error("the compositor refused the virtual pointer");
-    }
-  }
-  ~PushingPointer() { Release(); }
-  PushingPointer(const PushingPointer&) = delete;
-  PushingPointer& operator=(const PushingPointer&) = delete;
-
-  void MoveTo(int x, int y) {
-    zwlr_virtual_pointer_v1_motion_absolute(
-        pointer_, Now(), static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
-        static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_));
-    Send();
-  }
-  void MoveBy(int dx, int dy) {
-    zwlr_virtual_pointer_v1_motion(pointer_, Now(), wl_fixed_from_int(dx), wl_fixed_from_int(dy));
-    Send();
-  }
-  void Button(bool press) {
-    zwlr_virtual_pointer_v1_button(
-        pointer_, Now(), BTN_LEFT,
-        press ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
-    Send();
-  }
-
- private:
-  std::uint32_t Now() { return timeMs_ += 10; }
-  void Send() {
-    zwlr_virtual_pointer_v1_frame(pointer_);
-    if (wl_display_roundtrip(display_) < 0) {
-      throw std::runtime_error("the compositor dropped the virtual pointer");
-    }
-  }
-  void Release() {
-    if (pointer_ != nullptr) {
-      zwlr_virtual_pointer_v1_destroy(pointer_);
-      pointer_ = nullptr;
-    }
-    if (manager_ != nullptr) {
-      zwlr_virtual_pointer_manager_v1_destroy(manager_);
-      manager_ = nullptr;
-    }
-    if (seat_ != nullptr) {
-      wl_seat_destroy(seat_);
-      seat_ = nullptr;
-    }
-    if (display_ != nullptr) {
-      wl_display_disconnect(display_);
-      display_ = nullptr;
-    }
-  }
-
-  int width_;
-  int height_;
-  std::uint32_t timeMs_ = 1000;
-  wl_display* display_ = nullptr;
-  wl_seat* seat_ = nullptr;
-  zwlr_virtual_pointer_manager_v1* manager_ = nullptr;
-  zwlr_virtual_pointer_v1* pointer_ = nullptr;
-};
 
 // The window's drag rule on one axis: a move to `target` is taken only strictly inside the range
 // (0, limit); a refused one leaves the window where it was.
@@ -185,7 +79,7 @@ class WaylandEdges : public ::testing::Test {
   }
 
   std::unique_ptr<Compositor> compositor;
-  PushingPointer pointer;
+  VirtualPointer pointer;
   Picture picture;
 };
 
@@ -287,7 +181,7 @@ TEST(SwayEdges, OnTwoOutputsTheWindowNeverRunsAheadOfThePointerOnTheWayBack) {
   Sway sway({1280, 800, 1, false, 1});
   ASSERT_TRUE(sway.Command("focus output HEADLESS-1"));
   const int layoutWidth = 2 * sway.logicalWidth();
-  PushingPointer pointer(sway, layoutWidth);
+  VirtualPointer pointer(sway, layoutWidth);
   const Picture picture = EmbeddedPicture();
   WaylandGlider glider(sway, {"WAYLAND_DEBUG=1"});
   const auto shown = [&] { return FindPicture(Screenshot(sway, "HEADLESS-1"), picture); };
@@ -391,7 +285,7 @@ std::optional<int> FarTurn(const std::vector<Placed>& asked, int Placed::*axis) 
 TEST(SwayEdges, AtAFractionalScaleThePictureTurnsAtTheOutputsEdges) {
   constexpr double kScale = 1.15;
   Sway sway;
-  PushingPointer pointer(sway);  // kept away from the picture, in the corner
+  VirtualPointer pointer(sway);  // kept away from the picture, in the corner
   pointer.MoveTo(0, 0);
   WaylandGlider glider(sway, {"WAYLAND_DEBUG=1"});
   const Picture picture = EmbeddedPicture();
