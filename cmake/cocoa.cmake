@@ -51,7 +51,7 @@ set(CMAKE_OBJCXX_STANDARD_REQUIRED ON)
 set(CMAKE_OBJCXX_EXTENSIONS OFF)
 
 add_library(glider_cocoa STATIC
-  src/platform/cocoa/cocoa_window.mm
+  src/platform/cocoa/cocoa_native.mm
   src/platform/cocoa/event_loop.mm
 )
 glider_layer(glider_cocoa platform/cocoa)

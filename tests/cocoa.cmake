@@ -22,8 +22,8 @@ list(APPEND include_cases
   "glider_cocoa platform/cocoa platform/posix/close_signals.hpp yes"
   "glider_cocoa platform/cocoa window/form1.hpp no"
   "glider_cocoa platform/cocoa platform/x11/connection.hpp no"
-  "glider_cocoa_points platform/cocoa platform/cocoa/cocoa_window.hpp no"
-  "glider_x11 platform/x11 platform/cocoa/cocoa_window.hpp no")
+  "glider_cocoa_points platform/cocoa platform/cocoa/cocoa_native.hpp no"
+  "glider_x11 platform/x11 platform/cocoa/cocoa_native.hpp no")
 
 # The GNUstep build in a private X server under openbox, watched and driven from outside as the
 # X11 program is, one test program for the whole suite: GNUstep's daemon, which every test's

@@ -4,29 +4,29 @@
 #include <cmath>
 
 #include "platform/backend_core.hpp"
-#include "platform/cocoa/cocoa_window.hpp"
+#include "platform/cocoa/cocoa_native.hpp"
 #include "platform/policy.hpp"
 #include "platform/posix/close_signals.hpp"
 #include "platform/runtime_error.hpp"
 
 using glider::BackendCore;
 using glider::UnloadMode;
-using glider::cocoa::CocoaWindow;
+using glider::cocoa::CocoaNative;
 
 @interface GliderController : NSObject {
-  CocoaWindow* owner_;
+  CocoaNative* owner_;
   glider::CloseSignals* signals_;
   NSFileHandle* signalPipe_;
   NSTimer* timer_;
   id activity_;
 }
-- (id)initWithOwner:(CocoaWindow*)owner signals:(glider::CloseSignals*)signals;
+- (id)initWithOwner:(CocoaNative*)owner signals:(glider::CloseSignals*)signals;
 - (void)finish;
 @end
 
 @implementation GliderController
 
-- (id)initWithOwner:(CocoaWindow*)owner signals:(glider::CloseSignals*)signals {
+- (id)initWithOwner:(CocoaNative*)owner signals:(glider::CloseSignals*)signals {
   self = [super init];
   if (self != nil) {
     owner_ = owner;
@@ -150,7 +150,7 @@ using glider::cocoa::CocoaWindow;
 
 namespace glider::cocoa {
 
-void CocoaWindow::Run(BackendCore& core) {
+void CocoaNative::Run(BackendCore& core) {
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
   CloseSignals signals;
   signals_ = &signals;
@@ -189,11 +189,11 @@ void CocoaWindow::Run(BackendCore& core) {
   }
 }
 
-bool CocoaWindow::Unloaded() const {
+bool CocoaNative::Unloaded() const {
   return core_ == nullptr || core_->Unloaded();
 }
 
-void CocoaWindow::StopIfOver() {
+void CocoaNative::StopIfOver() {
   if (error_ || core_->Unloaded() || window_ == nil) {
     Stop();
   }
@@ -201,7 +201,7 @@ void CocoaWindow::StopIfOver() {
 
 // The application leaves its loop once it has handled an event: one is posted, since the stop
 // may come from a timer or a file handle rather than an event.
-void CocoaWindow::Stop() {
+void CocoaNative::Stop() {
   if (core_ == nullptr || stopping_) {
     return;
   }
@@ -219,7 +219,7 @@ void CocoaWindow::Stop() {
   [NSApp postEvent:wake atStart:YES];
 }
 
-void CocoaWindow::TakeSignal() {
+void CocoaNative::TakeSignal() {
   if (signals_ == nullptr) {
     return;
   }
@@ -229,7 +229,7 @@ void CocoaWindow::TakeSignal() {
 }
 
 // Where the window stands: an answer to a move of ours, or someone else's move.
-void CocoaWindow::Moved() {
+void CocoaNative::Moved() {
   if (window_ == nil || !GliderTellsMovesTruly()) {
     return;
   }
@@ -241,7 +241,7 @@ void CocoaWindow::Moved() {
 // read anew, and one picture pixel stays on one device pixel. While the displays are asleep or
 // being rearranged there may be no screen at all: the old one stands until the next change. The
 // reading is inside Deliver all the same, so that no error of it unwinds through AppKit.
-void CocoaWindow::ScreensChanged() {
+void CocoaNative::ScreensChanged() {
   if ([[NSScreen screens] count] == 0) {
     return;
   }

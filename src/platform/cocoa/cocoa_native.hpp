@@ -20,7 +20,7 @@ namespace glider {
 class BackendCore;
 class CloseSignals;
 namespace cocoa {
-class CocoaWindow;
+class CocoaNative;
 }  // namespace cocoa
 }  // namespace glider
 
@@ -31,7 +31,7 @@ class CocoaWindow;
 // Image1: the picture, drawn from the top-left; the mouse's presses, drags and releases.
 @interface GliderView : NSView {
  @public
-  glider::cocoa::CocoaWindow* owner_;
+  glider::cocoa::CocoaNative* owner_;
 }
 @end
 
@@ -45,10 +45,10 @@ AppKitRect FromNSRect(NSRect rect);
 // on GNUstep it is catch (...), and it takes a function.
 std::exception_ptr Guarded(const std::function<void()>& run);
 
-class CocoaWindow final : public NativeWindow {
+class CocoaNative final : public NativeWindow {
  public:
-  CocoaWindow();
-  ~CocoaWindow() override;
+  CocoaNative();
+  ~CocoaNative() override;
 
   PixelRect Screen() override;
   std::optional<PixelRect> WorkArea() override;

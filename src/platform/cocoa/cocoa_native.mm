@@ -1,4 +1,4 @@
-#include "platform/cocoa/cocoa_window.hpp"
+#include "platform/cocoa/cocoa_native.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -77,7 +77,7 @@ void ReportRunTimeError(const std::string& message) {
 }
 
 std::unique_ptr<Backend> CreateBackend() {
-  return std::make_unique<BackendCore>(std::make_unique<cocoa::CocoaWindow>());
+  return std::make_unique<BackendCore>(std::make_unique<cocoa::CocoaNative>());
 }
 
 namespace cocoa {
@@ -116,7 +116,7 @@ AppKitRect FromNSRect(NSRect rect) {
 
 // The application first, as an accessory: no Dock icon and no menu bar, the no-task-bar rule.
 // GNUstep has no activation policies.
-CocoaWindow::CocoaWindow() {
+CocoaNative::CocoaNative() {
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
   const std::exception_ptr error = Guarded([this] { Make(); });
   [pool release];
@@ -125,7 +125,7 @@ CocoaWindow::CocoaWindow() {
   }
 }
 
-void CocoaWindow::Make() {
+void CocoaNative::Make() {
   if (Guarded([] { [NSApplication sharedApplication]; }) || NSApp == nil) {
     throw RuntimeError("cannot connect to the window server");
   }
@@ -176,19 +176,19 @@ void CocoaWindow::Make() {
   [window_ setContentView:view_];
 }
 
-CocoaWindow::~CocoaWindow() {
+CocoaNative::~CocoaNative() {
   Destroy();
   [picture_ release];
 }
 
-void CocoaWindow::ReadScreen() {
+void CocoaNative::ReadScreen() {
   NSScreen* primary = PrimaryScreen();
   screen_ = FromNSRect([primary frame]);
   visible_ = FromNSRect([primary visibleFrame]);
 }
 
 // The resolution in points is the device's divided by the backing scale.
-void CocoaWindow::ReadScale() {
+void CocoaNative::ReadScale() {
   NSScreen* primary = PrimaryScreen();
   const double backing = [primary backingScaleFactor];
   const NSSize resolution =
@@ -198,51 +198,51 @@ void CocoaWindow::ReadScale() {
   scale_ = ScalePicture(picture, backing, resolution.width / (backing > 0.0 ? backing : 1.0));
 }
 
-NSRect CocoaWindow::Frame(const PixelRect& rect) const {
+NSRect CocoaNative::Frame(const PixelRect& rect) const {
   const AppKitRect frame = ToAppKit(rect, screen_.height);
   return NSMakeRect(frame.x, frame.y, frame.width, frame.height);
 }
 
 // The primary screen's origin is AppKit's, so it is our (0, 0) too.
-PixelRect CocoaWindow::Screen() {
+PixelRect CocoaNative::Screen() {
   return FromAppKit(screen_, screen_.height);
 }
 
-std::optional<PixelRect> CocoaWindow::WorkArea() {
+std::optional<PixelRect> CocoaNative::WorkArea() {
   return FromAppKit(visible_, screen_.height);
 }
 
-PixelTwips CocoaWindow::PixelSize() {
+PixelTwips CocoaNative::PixelSize() {
   return {scale_.twipsPerPixel, scale_.twipsPerPixel};
 }
 
-glider::PixelSize CocoaWindow::Picture() {
+glider::PixelSize CocoaNative::Picture() {
   return scale_.window;
 }
 
-WindowHandle CocoaWindow::Handle() {
+WindowHandle CocoaNative::Handle() {
   return window_ == nil ? 0 : static_cast<WindowHandle>([window_ windowNumber]);
 }
 
 // Shown without making the application active: it is no application one works in.
-void CocoaWindow::Show(const PixelRect& rect) {
+void CocoaNative::Show(const PixelRect& rect) {
   [window_ setFrame:Frame(rect) display:YES];
   [window_ orderFrontRegardless];
 }
 
-void CocoaWindow::Place(const PixelRect& rect) {
+void CocoaNative::Place(const PixelRect& rect) {
   const NSRect frame = Frame(rect);
   const bool resized = !NSEqualSizes(frame.size, [window_ frame].size);
   [window_ setFrame:frame display:resized ? YES : NO];
 }
 
 // The level above ordinary windows, as the named constant: numbers differ between systems.
-bool CocoaWindow::KeepAbove() {
+bool CocoaNative::KeepAbove() {
   [window_ setLevel:NSFloatingWindowLevel];
   return [window_ level] == NSFloatingWindowLevel;
 }
 
-void CocoaWindow::Destroy() {
+void CocoaNative::Destroy() {
   if (window_ == nil) {
     return;
   }
@@ -260,7 +260,7 @@ void CocoaWindow::Destroy() {
 }
 
 // One picture pixel on one device pixel: nothing to interpolate.
-void CocoaWindow::DrawPicture() {
+void CocoaNative::DrawPicture() {
   [[NSGraphicsContext currentContext] setImageInterpolation:NSImageInterpolationNone];
   [picture_ drawInRect:NSMakeRect(0, 0, scale_.drawnWidth, scale_.drawnHeight)
               fromRect:NSZeroRect
@@ -271,7 +271,7 @@ void CocoaWindow::DrawPicture() {
 }
 
 // Bits 0, 1 and 2: the left, right and middle buttons.
-std::int16_t CocoaWindow::ButtonsDown(std::int16_t held) {
+std::int16_t CocoaNative::ButtonsDown(std::int16_t held) {
   if (!GliderTellsPressedButtons()) {
     return held;
   }
@@ -289,7 +289,7 @@ std::int16_t CocoaWindow::ButtonsDown(std::int16_t held) {
   return down;
 }
 
-PixelPoint CocoaWindow::Pointer() {
+PixelPoint CocoaNative::Pointer() {
   const NSPoint at = [NSEvent mouseLocation];
   return PointFromAppKit({at.x, at.y}, screen_.height);
 }
@@ -395,7 +395,7 @@ std::uint32_t MillisecondsOf(NSEvent* event) {
   if (owner_ != nullptr) {
     const glider::PixelPoint at = owner_->Pointer();
     const std::int16_t shift = ShiftOf(event);
-    glider::cocoa::CocoaWindow* owner = owner_;  // GCC cannot capture an instance variable
+    glider::cocoa::CocoaNative* owner = owner_;  // GCC cannot capture an instance variable
     owner->Deliver([&](glider::BackendCore& core) {
       const auto held = static_cast<std::int16_t>(core.Held() | button);
       core.Motion(owner->ButtonsDown(held), shift, at);
