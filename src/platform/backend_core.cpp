@@ -36,7 +36,13 @@ class BackendCore::Handling {
 BackendCore::BackendCore(std::unique_ptr<NativeWindow> native)
     : native_(std::move(native)),
       geometry_(native_->PixelSize().x, native_->PixelSize().y),
-      doubleClick_(kDoubleClickMs, kDoubleClickPx) {}
+      doubleClick_(kDoubleClickMs, kDoubleClickPx) {
+  if (const std::optional<DoubleClickLimits> clicks = native_->Clicks()) {
+    doubleClick_.SetLimits(clicks->timeMs, clicks->distancePx);
+  }
+  const PixelTwips pixel = native_->PixelSize();
+  native_->Make(DesignPixels(pixel.x, pixel.y));
+}
 
 // Only when Run never ran: the program is ending on an error already, which is the one to tell.
 BackendCore::~BackendCore() {
@@ -157,9 +163,10 @@ void BackendCore::Apply() {
   }
   const PixelRect screen = native_->Screen();
   const PixelRect wanted = geometry_.Pixels(screen.x, screen.y);
-  if (wanted == applied_) {
+  if (wanted == applied_ && !placeDue_) {
     return;
   }
+  placeDue_ = false;
   // Asked for first: some window systems report the move from inside the request.
   ownMoves_.Asked({wanted.x - screen.x, wanted.y - screen.y}, native_->NowNs());
   movedWhilePlacing_ = movedWhilePlacing_ || placing_ != Placing::Done;
@@ -355,13 +362,26 @@ void BackendCore::TakeOverWhereItStands() {
   }
 }
 
-// The window keeps its place and size in pixels.
-void BackendCore::SetPixelSize(PixelTwips pixel) {
-  geometry_.SetPixelSize(pixel.x, pixel.y);
-}
-
-void BackendCore::SetDoubleClickLimits(int timeMs, int distancePx) {
-  doubleClick_.SetLimits(timeMs, distancePx);
+// The window keeps its place and size in pixels. Once it is shown, it is placed anew even where
+// the model did not change: the window system may have moved it with the screen.
+void BackendCore::ScreenChanged(const ScreenChange& change) {
+  geometry_.SetPixelSize(change.pixel.x, change.pixel.y);
+  if (change.clicks) {
+    doubleClick_.SetLimits(change.clicks->timeMs, change.clicks->distancePx);
+  }
+  if (!exists_ || !shown_) {
+    return;  // Start sizes and centres it from what is true then
+  }
+  if (change.window) {
+    Resize(*change.window);
+  }
+  if (change.firstSeenElsewhere) {
+    Centre();  // as it would have been from the start
+  }
+  placeDue_ = true;
+  if (handling_ == 0) {
+    Apply();
+  }
 }
 
 void BackendCore::Resize(glider::PixelSize size) {

@@ -13,7 +13,9 @@
 //   moves by someone else (OwnMoves), and takes the latter over; a manager's placement of the
 //   window it is mapping is where the window starts from, not a move by someone else;
 // - leaves the window to whoever else moves or holds it (OthersHold): no move of ours and no
-//   tick meanwhile, then the glide or the drag goes on from where they put it.
+//   tick meanwhile, then the glide or the drag goes on from where they put it;
+// - follows a change of the screen the same way on every window system: the pixel's size, the
+//   window's size at a new picture scale, centred where it is first seen elsewhere, placed anew.
 // What it does not do: talk to a window system, or decide anything about the glide or the drag.
 #pragma once
 
@@ -21,6 +23,7 @@
 #include <memory>
 
 #include "platform/backend.hpp"
+#include "platform/core_input.hpp"
 #include "platform/double_click.hpp"
 #include "platform/form_geometry.hpp"
 #include "platform/native_window.hpp"
@@ -30,8 +33,9 @@
 
 namespace glider {
 
-class BackendCore : public Backend {
+class BackendCore : public Backend, public CoreInput {
  public:
+  // Makes the native window at the design-time size, for the pixel's size the native tells.
   explicit BackendCore(std::unique_ptr<NativeWindow> native);
   ~BackendCore() override;
   BackendCore(const BackendCore&) = delete;
@@ -50,68 +54,39 @@ class BackendCore : public Backend {
   // throws.
   int Run(FormEvents& form) override;
 
-  // ---- What the native loop calls ----
-
-  // Raises Load and shows the window centred at the size Load gave it; false if Load unloaded
-  // it, and the loop is to end.
-  bool Start();
-  bool Unloaded() const { return unload_.Unloaded(); }
-  // Timer1's tick.
-  void Tick();
-  // A close request from outside the program.
-  void Close(UnloadMode mode);
-
-  // The pointer, at `at` in the screen's coordinates. Unless the window system tells
-  // double-clicks itself, a press of the left button within the double-click limits of the one
-  // before is a double-click.
-  void Press(std::int16_t button, std::int16_t shift, PixelPoint at, std::uint32_t timeMs);
-  // The window system told a double-click itself: the button is down again.
-  void DoubleClick(PixelPoint at);
-  // A release of a button not held here (pressed elsewhere, or released already) is dropped.
-  void Release(std::int16_t button, std::int16_t shift, PixelPoint at);
-  // `down` are the buttons the window system says are down: any other that is held here was
-  // released where the window could not see it.
-  void Motion(std::int16_t down, std::int16_t shift, PixelPoint at);
-  // Every button held is released where the pointer was last seen: its release cannot come.
-  void LoseRelease();
-  std::int16_t Held() const { return held_; }
-
-  // The window system says the window stands at `at`, in the screen's coordinates: an answer
-  // to a move of ours, or else someone else's move.
-  void Reported(PixelPoint at);
-  // The window system says someone else put the window at `at` (it can tell our moves apart).
-  void MovedByOthers(PixelPoint at);
-  // The window system says the window it was asked to show is mapped now (where the native
-  // window TellsMapped), and whether the manager had told the window's place already, before the
-  // map. Until the map, and else in the first report after it that comes before the next tick, a
+  // CoreInput: what the native loop tells.
+  bool Start() override;
+  bool Unloaded() const override { return unload_.Unloaded(); }
+  void Tick() override;
+  void Close(UnloadMode mode) override;
+  void Press(std::int16_t button, std::int16_t shift, PixelPoint at, std::uint32_t timeMs) override;
+  void DoubleClick(PixelPoint at) override;
+  void Release(std::int16_t button, std::int16_t shift, PixelPoint at) override;
+  void Motion(std::int16_t down, std::int16_t shift, PixelPoint at) override;
+  void LoseRelease() override;
+  std::int16_t Held() const override { return held_; }
+  // Until the map, and else in the first report after it that comes before the next tick, a
   // place that answers no move of ours is where the window manager put the window it was
   // mapping: the window starts from there, and nobody else holds it.
-  void Mapped(bool placeToldBefore);
-  // Someone else took the pointer or the keyboard while it was on the window, or began moving
-  // it; and the end of that.
-  void OthersGrabbed();
-  void OthersLetGo();
+  void Reported(PixelPoint at) override;
+  void MovedByOthers(PixelPoint at) override;
+  void Mapped(bool placeToldBefore) override;
+  void OthersGrabbed() override;
+  void OthersLetGo() override;
+  void ScreenChanged(const ScreenChange& change) override;
+
+ private:
+  class Handling;
   // Whether the window is someone else's now: no move of ours is sent, and no tick delivered.
   bool LeftToOthers();
-
-  // The desktop's settings changed.
-  void SetPixelSize(PixelTwips pixel);
-  void SetDoubleClickLimits(int timeMs, int distancePx);
-
   // The window's size became `size` pixels (a new picture scale): the model changes now, the
   // window with the next request.
   void Resize(glider::PixelSize size);
   // Puts the window in the middle of the screen, as when it was first shown.
   void Centre();
-  // Carries the model to the window system, if it changed: after every handler, and after a
-  // change of the window's size or the screen.
+  // Carries the model to the window system, if it changed or a place is due anyway: after every
+  // handler, and after a change of the screen.
   void Apply();
-  // The place and size last asked for, in the screen's coordinates.
-  const PixelRect& Applied() const { return applied_; }
-  bool Shown() const { return shown_; }
-
- private:
-  class Handling;
   void RequireLoaded() const;
   void DestroyWindow();
   void ReleaseUnseen(std::int16_t buttons);
@@ -134,8 +109,9 @@ class BackendCore : public Backend {
   FormEvents* form_ = nullptr;  // set only while Run runs
   bool exists_ = true;          // the native window, from construction to its destruction
   bool shown_ = false;
-  int handling_ = 0;   // handlers running, nested ones included
-  PixelRect applied_;  // the window's place and size as last asked for
+  int handling_ = 0;       // handlers running, nested ones included
+  PixelRect applied_;      // the window's place and size as last asked for
+  bool placeDue_ = false;  // placed anew at the next Apply, changed or not
   std::int16_t held_ = 0;
   PixelPoint pointer_;  // where the pointer was last seen
 };

@@ -2,7 +2,8 @@
 // the core (backend_core.hpp) can be Form1's toolkit on it. Each backend does only this:
 // - tells the screen's facts and the picture's size, in its own pixels;
 // - makes, shows, moves, sizes, raises and destroys the one window, as it is told;
-// - runs its event loop, handing every tick, press, move, release and close to the core.
+// - runs its event loop, handing every tick, press, move, release and close to the core through
+//   the way up (core_input.hpp).
 // It does not keep Form1's geometry, check a SetWindowPos call, run the unload protocol, centre
 // the window, route presses to double-clicks or tell our moves from other people's: the core
 // does, once for every backend.
@@ -12,18 +13,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/core_input.hpp"
 #include "platform/pixels.hpp"
 #include "platform/toolkit.hpp"
 
 namespace glider {
-
-class BackendCore;
-
-// A pixel's size in twips on each axis.
-struct PixelTwips {
-  float x = 0.0F;
-  float y = 0.0F;
-};
 
 class NativeWindow {
  public:
@@ -40,15 +34,20 @@ class NativeWindow {
   virtual std::optional<PixelRect> WorkArea() { return std::nullopt; }
   // How large a pixel is, in twips, when the window is made.
   virtual PixelTwips PixelSize() = 0;
+  // The desktop's double-click limits when the window is made, where it names them.
+  virtual std::optional<DoubleClickLimits> Clicks() { return std::nullopt; }
   // The picture, in the screen's pixels.
   virtual glider::PixelSize Picture() = 0;
   // The native handle, while the window exists.
   virtual WindowHandle Handle() = 0;
   // Whether the window system tells double-clicks itself (the core then counts no presses).
   virtual bool TellsDoubleClicks() { return false; }
-  // Whether it tells when the window it was asked to show has been mapped (BackendCore::Mapped).
+  // Whether it tells when the window it was asked to show has been mapped (CoreInput::Mapped).
   virtual bool TellsMapped() { return false; }
 
+  // Makes the window, not yet shown, at its design-time size `design` where the window system
+  // sizes a window before it shows it (a Wayland surface has no size until its picture comes).
+  virtual void Make(glider::PixelSize design) = 0;
   // Shows the window at `rect` for the first time; one request places, sizes and shows it.
   virtual void Show(const PixelRect& rect) = 0;
   // Moves it, and sizes it if the size is new, in one request.
@@ -69,7 +68,7 @@ class NativeWindow {
   virtual std::int64_t NowNs();
 
   // Delivers the window's events to `core` until it is unloaded, starting with core.Start().
-  virtual void Run(BackendCore& core) = 0;
+  virtual void Run(CoreInput& core) = 0;
 
  protected:
   NativeWindow() = default;

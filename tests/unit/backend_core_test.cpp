@@ -2,6 +2,7 @@
 // driving it as a backend's loop would, with a scripted Form1 that records what reaches it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend_core.hpp"
+#include "platform/form_geometry.hpp"
 #include "platform/policy.hpp"
 #include "platform/runtime_error.hpp"
 
@@ -27,6 +29,9 @@ struct NativeLog {
   std::int64_t nowNs = 0;             // the monotonic clock
   std::optional<PixelPoint> where;    // where the window system has the window
   bool othersStillHold = false;
+  PixelTwips pixel{kTwips, kTwips};
+  std::optional<DoubleClickLimits> clicks;  // the desktop's, when the window is made
+  std::optional<glider::PixelSize> made;    // the size the window was made at
 };
 
 std::string Rect(const char* what, const PixelRect& r) {
@@ -38,11 +43,13 @@ class FakeNative final : public NativeWindow {
  public:
   explicit FakeNative(NativeLog& log) : log_(log) {}
   PixelRect Screen() override { return log_.screen; }
-  PixelTwips PixelSize() override { return {kTwips, kTwips}; }
+  PixelTwips PixelSize() override { return log_.pixel; }
+  std::optional<DoubleClickLimits> Clicks() override { return log_.clicks; }
   glider::PixelSize Picture() override { return {200, 100}; }
   WindowHandle Handle() override { return 7; }
   bool TellsDoubleClicks() override { return log_.tellsDoubleClicks; }
   bool TellsMapped() override { return log_.tellsMapped; }
+  void Make(glider::PixelSize design) override { log_.made = design; }
   void Show(const PixelRect& rect) override { log_.calls.push_back(Rect("show", rect)); }
   void Place(const PixelRect& rect) override { log_.calls.push_back(Rect("place", rect)); }
   bool KeepAbove() override {
@@ -56,12 +63,12 @@ class FakeNative final : public NativeWindow {
   std::optional<PixelPoint> Where() override { return log_.where; }
   bool OthersStillHold() override { return log_.othersStillHold; }
   std::int64_t NowNs() override { return log_.nowNs; }
-  void Run(BackendCore& core) override {
+  void Run(CoreInput& core) override {
     if (loop) {
       loop(core);
     }
   }
-  std::function<void(BackendCore&)> loop;
+  std::function<void(CoreInput&)> loop;
 
  private:
   NativeLog& log_;
@@ -122,8 +129,8 @@ class CoreTest : public ::testing::Test {
   }
 
   // Runs the loop given, after a start that shows the window.
-  void RunShown(const std::function<void(BackendCore&)>& afterStart) {
-    native->loop = [&](BackendCore& c) {
+  void RunShown(const std::function<void(CoreInput&)>& afterStart) {
+    native->loop = [&](CoreInput& c) {
       ASSERT_TRUE(c.Start());
       log.calls.clear();
       form.events.clear();
@@ -146,9 +153,9 @@ class CoreTest : public ::testing::Test {
 using Calls = std::vector<std::string>;
 
 TEST_F(CoreTest, LoadComesFirstThenTheWindowShowsCentredOnTheScreenAtTheSizeLoadGaveIt) {
-  native->loop = [](BackendCore& c) {
+  native->loop = [this](CoreInput& c) {
     EXPECT_TRUE(c.Start());
-    EXPECT_EQ(c.Get(Property::FormLeft), 412 * kTwips);
+    EXPECT_EQ(core->Get(Property::FormLeft), 412 * kTwips);
   };
   EXPECT_EQ(core->Run(form), 0);
   // 1024x768 at (100, 50): a 200x100 window in its middle.
@@ -157,14 +164,14 @@ TEST_F(CoreTest, LoadComesFirstThenTheWindowShowsCentredOnTheScreenAtTheSizeLoad
 
 TEST_F(CoreTest, ALoadThatUnloadsEndsTheRunWithNoWindowShown) {
   form.onLoad = [this] { core->Unload(); };
-  native->loop = [](BackendCore& c) { EXPECT_FALSE(c.Start()); };
+  native->loop = [](CoreInput& c) { EXPECT_FALSE(c.Start()); };
   EXPECT_EQ(core->Run(form), 0);
   EXPECT_EQ(log.calls, (Calls{"destroy"}));
   EXPECT_EQ(form.events, (Calls{"load", "queryunload 1"}));
 }
 
 TEST_F(CoreTest, TheWritesOfOneHandlerAreOneRequestAndNoWriteIsNone) {
-  RunShown([&](BackendCore& c) {
+  RunShown([&](CoreInput& c) {
     form.onTick = [&] { MoveBy(1, 1); };
     c.Tick();
     form.onTick = [&] { MoveBy(-1, 0); };
@@ -178,7 +185,7 @@ TEST_F(CoreTest, TheWritesOfOneHandlerAreOneRequestAndNoWriteIsNone) {
 // Windows' SetWindowPos calls the program back from inside: the move still waits for the end of
 // the outermost handler.
 TEST_F(CoreTest, AHandlerThatTheWindowSystemCallsBackIntoStillSendsOneRequest) {
-  RunShown([&](BackendCore& c) {
+  RunShown([&](CoreInput& c) {
     log.onKeepAbove = [&] { c.Motion(mouse::kLeftButton, 0, {600, 400}); };
     form.onDown = [&] {
       MoveBy(5, 0);
@@ -219,21 +226,21 @@ TEST_F(CoreTest, SetWindowPosKeepsTheWindowAboveOnlyInItsOneSupportedForm) {
 }
 
 TEST_F(CoreTest, AnUnloadAsksOnceDestroysOnceAndLeavesForm1Unloaded) {
-  RunShown([&](BackendCore& c) {
+  RunShown([&](CoreInput& c) {
     c.Close(UnloadMode::AppTaskManager);
     c.Close(UnloadMode::FormControlMenu);  // too late: nothing more
     EXPECT_TRUE(c.Unloaded());
-    EXPECT_THROW(c.Get(Property::FormLeft), RuntimeError);
-    EXPECT_THROW(c.Let(Property::FormTop, 0.0F), RuntimeError);
-    EXPECT_THROW(c.hWnd(), RuntimeError);
-    EXPECT_EQ(c.Get(Property::ScreenWidth), 1024 * kTwips);  // the screen is still there
+    EXPECT_THROW(core->Get(Property::FormLeft), RuntimeError);
+    EXPECT_THROW(core->Let(Property::FormTop, 0.0F), RuntimeError);
+    EXPECT_THROW(core->hWnd(), RuntimeError);
+    EXPECT_EQ(core->Get(Property::ScreenWidth), 1024 * kTwips);  // the screen is still there
   });
   EXPECT_EQ(form.events, (Calls{"queryunload 3"}));
   EXPECT_EQ(log.calls, (Calls{"destroy"}));
 }
 
 TEST_F(CoreTest, AnErrorOutOfTheLoopLeavesTheWindowDestroyed) {
-  native->loop = [](BackendCore& c) {
+  native->loop = [](CoreInput& c) {
     c.Start();
     throw RuntimeError("overflow");
   };
@@ -243,7 +250,7 @@ TEST_F(CoreTest, AnErrorOutOfTheLoopLeavesTheWindowDestroyed) {
 }
 
 TEST_F(CoreTest, PressesInsideTheLimitsAreADoubleClickAndAnotherButtonBreaksOne) {
-  RunShown([&](BackendCore& c) {
+  RunShown([&](CoreInput& c) {
     c.Press(mouse::kLeftButton, 0, {600, 400}, 1000);
     c.Release(mouse::kLeftButton, 0, {600, 400});
     c.Press(mouse::kLeftButton, 0, {603, 404}, 1300);  // 300 ms, 3 and 4 pixels on
@@ -258,7 +265,7 @@ TEST_F(CoreTest, PressesInsideTheLimitsAreADoubleClickAndAnotherButtonBreaksOne)
 
 TEST_F(CoreTest, AWindowSystemThatTellsDoubleClicksItselfHasItsPressesCountedByNoOne) {
   log.tellsDoubleClicks = true;
-  RunShown([&](BackendCore& c) {
+  RunShown([&](CoreInput& c) {
     c.Press(mouse::kLeftButton, 0, {600, 400}, 1000);
     c.Release(mouse::kLeftButton, 0, {600, 400});
     c.Press(mouse::kLeftButton, 0, {600, 400}, 1100);
@@ -271,7 +278,7 @@ TEST_F(CoreTest, AWindowSystemThatTellsDoubleClicksItselfHasItsPressesCountedByN
 }
 
 TEST_F(CoreTest, AReleaseThatCannotComeEndsTheDragOnceWhereThePointerWasLastSeen) {
-  RunShown([&](BackendCore& c) {
+  RunShown([&](CoreInput& c) {
     c.Press(mouse::kLeftButton, 0, {600, 400}, 0);
     c.Motion(mouse::kLeftButton, 0, {610, 405});
     c.Motion(0, 0, {620, 410});  // the button is no longer down: it went up unseen
@@ -289,17 +296,17 @@ TEST_F(CoreTest, AReleaseThatCannotComeEndsTheDragOnceWhereThePointerWasLastSeen
 constexpr std::int64_t kMs = 1'000'000;
 
 TEST_F(CoreTest, AReportOfSomeoneElsesMoveIsTakenOverAndOneOfOursChangesNothing) {
-  RunShown([&](BackendCore& c) {
+  RunShown([&](CoreInput& c) {
     form.onTick = [&] { MoveBy(1, 1); };
     c.Tick();
     c.Reported({512, 384});  // a late answer to the show
     c.Reported({513, 385});  // the answer to the tick
-    EXPECT_EQ(c.Get(Property::FormLeft), 413 * kTwips);
+    EXPECT_EQ(core->Get(Property::FormLeft), 413 * kTwips);
     c.Reported({512, 384});  // the show's place again, answered already: someone else's move
-    EXPECT_EQ(c.Get(Property::FormLeft), 412 * kTwips);
+    EXPECT_EQ(core->Get(Property::FormLeft), 412 * kTwips);
     c.Reported({300, 200});  // the window manager put it there
-    EXPECT_EQ(c.Get(Property::FormLeft), 200 * kTwips);
-    EXPECT_EQ(c.Get(Property::FormTop), 150 * kTwips);
+    EXPECT_EQ(core->Get(Property::FormLeft), 200 * kTwips);
+    EXPECT_EQ(core->Get(Property::FormTop), 150 * kTwips);
     c.Reported({300, 200});  // and says so again: no move
   });
   EXPECT_EQ(log.calls, (Calls{"place 513,385 200x100", "destroy"}));
@@ -308,16 +315,15 @@ TEST_F(CoreTest, AReportOfSomeoneElsesMoveIsTakenOverAndOneOfOursChangesNothing)
 // From someone else's move on, the window is theirs: no tick reaches Form1 and nothing is sent,
 // until it has been left alone for the shared time; then it glides on from where it was put.
 TEST_F(CoreTest, MovedBySomeoneElseItIsTheirsUntilLeftAlone) {
-  RunShown([&](BackendCore& c) {
+  RunShown([&](CoreInput& c) {
     form.onTick = [&] { MoveBy(1, 1); };
     c.MovedByOthers({300, 200});
-    EXPECT_TRUE(c.LeftToOthers());
     log.nowNs = 10 * kMs;
     c.Tick();
     c.MovedByOthers({320, 200});  // a move by keyboard, a step at a time
     log.nowNs = 10 * kMs + kLeftToOthersNs - 1;
     c.Tick();
-    c.Apply();
+    c.ScreenChanged({.pixel = {kTwips, kTwips}});  // no place of ours either
     // A move of ours on its way landed after theirs: the reported place counts, not this one.
     log.where = PixelPoint{514, 386};
     log.nowNs = 10 * kMs + kLeftToOthersNs;
@@ -331,7 +337,7 @@ TEST_F(CoreTest, MovedBySomeoneElseItIsTheirsUntilLeftAlone) {
 // A grab with no report of a place: the window goes on from where it stands once the grab is
 // over, which the manager may have moved it to and told nothing of.
 TEST_F(CoreTest, AfterAGrabItGoesOnFromWhereItStands) {
-  RunShown([&](BackendCore& c) {
+  RunShown([&](CoreInput& c) {
     form.onTick = [&] { MoveBy(1, 1); };
     c.OthersGrabbed();
     c.Tick();
@@ -347,7 +353,7 @@ TEST_F(CoreTest, AfterAGrabItGoesOnFromWhereItStands) {
 // A grab holds it for as long as it lasts, however long, and the user's press takes it back at
 // once, where it stands.
 TEST_F(CoreTest, AGrabHoldsItUntilItEndsAndAPressTakesItBack) {
-  RunShown([&](BackendCore& c) {
+  RunShown([&](CoreInput& c) {
     c.OthersGrabbed();
     log.nowNs = 4000 * kMs;
     c.Tick();
@@ -369,11 +375,10 @@ TEST_F(CoreTest, AGrabHoldsItUntilItEndsAndAPressTakesItBack) {
 // Moved by someone else while the user drags it, it stays the user's: the drag goes on from
 // where it was put, with no pause.
 TEST_F(CoreTest, MovedBySomeoneElseDuringTheUsersDragTheDragGoesOn) {
-  RunShown([&](BackendCore& c) {
+  RunShown([&](CoreInput& c) {
     form.onTick = [&] { MoveBy(1, 0); };
     c.Press(mouse::kLeftButton, 0, {600, 400}, 0);
     c.MovedByOthers({300, 200});
-    EXPECT_FALSE(c.LeftToOthers());
     c.Tick();
   });
   EXPECT_EQ(form.events, (Calls{"down 1 88,16", "tick"}));
@@ -383,7 +388,7 @@ TEST_F(CoreTest, MovedBySomeoneElseDuringTheUsersDragTheDragGoesOn) {
 // i3 holds the window still with a button down and says nothing: the hold goes on while the
 // window system shows a button down over the window that was never pressed on it.
 TEST_F(CoreTest, AHoldTheWindowSystemShowsNoEventOfGoesOnAtItsEnd) {
-  RunShown([&](BackendCore& c) {
+  RunShown([&](CoreInput& c) {
     c.MovedByOthers({300, 200});
     log.othersStillHold = true;
     log.nowNs = kLeftToOthersNs;
@@ -397,13 +402,128 @@ TEST_F(CoreTest, AHoldTheWindowSystemShowsNoEventOfGoesOnAtItsEnd) {
   EXPECT_EQ(form.events, (Calls{"tick"}));
 }
 
-TEST_F(CoreTest, APictureScaleChangeResizesAndCentresWithTheNewSize) {
-  RunShown([&](BackendCore& c) {
-    c.Resize({100, 50});
-    c.Centre();
-    c.Apply();
+// ---- What the window is made at, and the desktop's settings ----
+
+TEST(CoreMake, TheWindowIsMadeAtTheDesignTimeSizeForThePixelTheWindowSystemTells) {
+  for (const float twips : {15.0F, 12.0F}) {
+    NativeLog log;
+    log.pixel = {twips, twips};
+    const BackendCore core(std::make_unique<FakeNative>(log));
+    ASSERT_TRUE(log.made.has_value());
+    EXPECT_EQ(log.made->width, DesignPixels(twips, twips).width) << twips;
+    EXPECT_EQ(log.made->height, DesignPixels(twips, twips).height) << twips;
+  }
+  EXPECT_NE(DesignPixels(15.0F, 15.0F).width, DesignPixels(12.0F, 12.0F).width);
+}
+
+// The limits the desktop names when the window is made count from the first press, and a change
+// of them from the next.
+TEST(CoreDoubleClick, TheDesktopsLimitsCountFromTheStartAndAfterEachChange) {
+  NativeLog log;
+  log.clicks = DoubleClickLimits{2000, 20};
+  auto native = std::make_unique<FakeNative>(log);
+  FakeNative& fake = *native;
+  BackendCore core(std::move(native));
+  ScriptedForm form;
+  fake.loop = [&](CoreInput& c) {
+    ASSERT_TRUE(c.Start());
+    c.Press(mouse::kLeftButton, 0, {600, 400}, 1000);
+    c.Release(mouse::kLeftButton, 0, {600, 400});
+    c.Press(mouse::kLeftButton, 0, {615, 400}, 2500);  // 1.5 s and 15 px on: within them
+    c.Release(mouse::kLeftButton, 0, {615, 400});
+    c.ScreenChanged({.pixel = {kTwips, kTwips}, .clicks = DoubleClickLimits{1000, 20}});
+    c.Press(mouse::kLeftButton, 0, {615, 400}, 5000);
+    c.Release(mouse::kLeftButton, 0, {615, 400});
+    c.Press(mouse::kLeftButton, 0, {615, 400}, 6500);  // 1.5 s: too slow now
+  };
+  core.Run(form);
+  EXPECT_EQ(std::count(form.events.begin(), form.events.end(), "dblclick"), 1);
+  EXPECT_EQ(form.events.back().rfind("down 1 ", 0), 0U);
+}
+
+// ---- A change of the screen, the same on every window system ----
+
+struct ScreenCase {
+  const char* name;
+  PixelRect screen;  // after the change; before it, 1024x768 at (100, 50)
+  ScreenChange change;
+  const char* placed;  // the one request it makes
+};
+
+class ScreenChanges : public CoreTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+// Shown centred at 512,384 200x100, the window is placed anew once for each change, changed or
+// not: the window system may have moved it with the screen.
+TEST_P(ScreenChanges, AreFollowedByOnePlace) {
+  RunShown([&](CoreInput& c) {
+    log.screen = GetParam().screen;
+    c.ScreenChanged(GetParam().change);
   });
-  EXPECT_EQ(log.calls, (Calls{"place 562,409 100x50", "destroy"}));
+  EXPECT_EQ(log.calls, (Calls{GetParam().placed, "destroy"}));
+}
+
+constexpr PixelRect kSameScreen{100, 50, 1024, 768};
+constexpr PixelTwips kPixel{kTwips, kTwips};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenChanges,
+    ::testing::Values(
+        // A new picture scale: the new size, from the same corner.
+        ScreenCase{"APictureScale",
+                   kSameScreen,
+                   {.pixel = kPixel, .window = glider::PixelSize{100, 50}},
+                   "place 512,384 100x50"},
+        // AppKit keeps the bottom-left corner through a new resolution; the model keeps the
+        // top-left, which the window is put back at.
+        ScreenCase{"AResolutionThatKeepsTheBottomLeft",
+                   {100, 50, 800, 600},
+                   {.pixel = kPixel},
+                   "place 512,384 200x100"},
+        // First seen on another output than the one it was centred on: centred there.
+        ScreenCase{"AFirstOutputElsewhere",
+                   {0, 0, 1920, 1080},
+                   {.pixel = kPixel, .firstSeenElsewhere = true},
+                   "place 860,490 200x100"},
+        ScreenCase{
+            "AFirstOutputElsewhereAtAnotherScale",
+            {0, 0, 1920, 1080},
+            {.pixel = kPixel, .window = glider::PixelSize{100, 50}, .firstSeenElsewhere = true},
+            "place 910,515 100x50"},
+        // The desktop's resolution: the window keeps its place and size in pixels.
+        ScreenCase{"APixelSize", kSameScreen, {.pixel = {12.0F, 12.0F}}, "place 512,384 200x100"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CoreTest, ANewPixelSizeKeepsThePlaceInPixelsAndTellsItInTheNewTwips) {
+  RunShown([&](CoreInput& c) {
+    c.ScreenChanged({.pixel = {12.0F, 12.0F}});
+    EXPECT_EQ(core->Get(Property::FormLeft), 412 * 12.0F);
+    EXPECT_EQ(core->Get(Property::ScreenWidth), 1024 * 12.0F);
+  });
+}
+
+// Before the show, Start sizes and centres the window from what is true then.
+TEST_F(CoreTest, AChangeBeforeTheShowPlacesNothing) {
+  native->loop = [&](CoreInput& c) {
+    c.ScreenChanged(
+        {.pixel = kPixel, .window = glider::PixelSize{100, 50}, .firstSeenElsewhere = true});
+    log.screen = {0, 0, 1920, 1080};
+    ASSERT_TRUE(c.Start());
+  };
+  core->Run(form);
+  EXPECT_EQ(log.calls, (Calls{"above", "show 860,490 200x100", "destroy"}));
+}
+
+// A handler that the window system interrupts with the change still sends one request.
+TEST_F(CoreTest, AChangeInsideAHandlerIsPlacedWithItsMoveOnce) {
+  RunShown([&](CoreInput& c) {
+    log.onKeepAbove = [&] { c.ScreenChanged({.pixel = kPixel}); };
+    form.onTick = [&] {
+      core->SetWindowPos(7, user32::HWND_TOPMOST, 0, 0, 0, 0,
+                         user32::SWP_NOMOVE | user32::SWP_NOSIZE);
+    };
+    c.Tick();
+  });
+  EXPECT_EQ(log.calls, (Calls{"above", "place 512,384 200x100", "destroy"}));
 }
 
 // ---- The manager's placement of the window it maps ----
@@ -430,7 +550,7 @@ class ManagersPlacement : public CoreTest, public ::testing::WithParamInterface<
 // to hold the window.
 TEST_P(ManagersPlacement, IsWhereTheWindowStartsAndALaterOneIsSomeoneElses) {
   log.tellsMapped = GetParam().tellsMapped;
-  RunShown([&](BackendCore& c) {
+  RunShown([&](CoreInput& c) {
     form.onTick = [&] { MoveBy(1, 1); };
     for (const MapStepAt& step : GetParam().steps) {
       switch (step.step) {

@@ -14,11 +14,10 @@
 #include "platform/cocoa/appkit_compat.hpp"
 #include "platform/cocoa/screen_points.hpp"
 #include "platform/native_window.hpp"
+#include "platform/posix/close_signals.hpp"
 #include "platform/runtime_error.hpp"
 
 namespace glider {
-class BackendCore;
-class CloseSignals;
 namespace cocoa {
 class CocoaNative;
 }  // namespace cocoa
@@ -53,13 +52,15 @@ class CocoaNative final : public NativeWindow {
   PixelRect Screen() override;
   std::optional<PixelRect> WorkArea() override;
   PixelTwips PixelSize() override;
+  std::optional<DoubleClickLimits> Clicks() override;
   glider::PixelSize Picture() override;
   WindowHandle Handle() override;
+  void Make(glider::PixelSize design) override;
   void Show(const PixelRect& rect) override;
   void Place(const PixelRect& rect) override;
   bool KeepAbove() override;
   void Destroy() override;
-  void Run(BackendCore& core) override;
+  void Run(CoreInput& core) override;
 
   // ---- What the view and the run loop's callbacks call (event_loop.mm) ----
 
@@ -99,17 +100,18 @@ class CocoaNative final : public NativeWindow {
   void ReadScreen();
   void ReadScale();
   NSRect Frame(const PixelRect& rect) const;
-  // The application, the picture and the window, not yet shown.
-  void Make();
+  // The application and the picture; the window, not yet shown.
+  void Connect();
+  void MakeWindow(glider::PixelSize design);
 
+  CloseSignals signals_;  // first in, last out: the core's last DestroyWindow comes after Run
   NSBitmapImageRep* picture_ = nil;
   PictureScale scale_;
   AppKitRect screen_;   // the primary screen's frame
   AppKitRect visible_;  // the part of it the menu bar and the Dock leave free
   GliderWindow* window_ = nil;
   GliderView* view_ = nil;
-  BackendCore* core_ = nullptr;  // while Run runs
-  CloseSignals* signals_ = nullptr;
+  CoreInput* core_ = nullptr;  // while Run runs
   std::exception_ptr error_;
   bool stopping_ = false;
   bool launched_ = false;

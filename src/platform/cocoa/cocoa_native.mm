@@ -1,5 +1,6 @@
 #include "platform/cocoa/cocoa_native.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -118,14 +119,14 @@ AppKitRect FromNSRect(NSRect rect) {
 // GNUstep has no activation policies.
 CocoaNative::CocoaNative() {
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-  const std::exception_ptr error = Guarded([this] { Make(); });
+  const std::exception_ptr error = Guarded([this] { Connect(); });
   [pool release];
   if (error) {
     std::rethrow_exception(error);
   }
 }
 
-void CocoaNative::Make() {
+void CocoaNative::Connect() {
   if (Guarded([] { [NSApplication sharedApplication]; }) || NSApp == nil) {
     throw RuntimeError("cannot connect to the window server");
   }
@@ -153,8 +154,20 @@ void CocoaNative::Make() {
   ReadScale();
 
   [NSApp setApplicationIconImage:IconImage(ReadIcon(RecordData(IconRecord(), "icon")))];
+}
 
-  const NSRect content = NSMakeRect(0, 0, scale_.window.width, scale_.window.height);
+// Load gives it the picture's size at the screen's scale before it is shown.
+void CocoaNative::Make(glider::PixelSize design) {
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  const std::exception_ptr error = Guarded([&] { MakeWindow(design); });
+  [pool release];
+  if (error) {
+    std::rethrow_exception(error);
+  }
+}
+
+void CocoaNative::MakeWindow(glider::PixelSize design) {
+  const NSRect content = NSMakeRect(0, 0, design.width, design.height);
   window_ = [[GliderWindow alloc] initWithContentRect:content
                                             styleMask:NSWindowStyleMaskBorderless
                                               backing:NSBackingStoreBuffered
@@ -214,6 +227,15 @@ std::optional<PixelRect> CocoaNative::WorkArea() {
 
 PixelTwips CocoaNative::PixelSize() {
   return {scale_.twipsPerPixel, scale_.twipsPerPixel};
+}
+
+// The desktop's double-click time, where the system names one (GNUstep does not).
+std::optional<DoubleClickLimits> CocoaNative::Clicks() {
+  const double interval = [NSEvent doubleClickInterval];
+  if (!std::isfinite(interval) || interval <= 0.0) {
+    return std::nullopt;
+  }
+  return DoubleClickLimits{static_cast<int>(std::lround(interval * 1000.0)), kDoubleClickPx};
 }
 
 glider::PixelSize CocoaNative::Picture() {
@@ -385,7 +407,7 @@ std::uint32_t MillisecondsOf(NSEvent* event) {
     const glider::PixelPoint at = owner_->Pointer();
     const std::int16_t shift = ShiftOf(event);
     const std::uint32_t time = MillisecondsOf(event);
-    owner_->Deliver([&](glider::BackendCore& core) { core.Press(button, shift, at, time); });
+    owner_->Deliver([&](glider::CoreInput& core) { core.Press(button, shift, at, time); });
   }
   [pool release];
 }
@@ -396,7 +418,7 @@ std::uint32_t MillisecondsOf(NSEvent* event) {
     const glider::PixelPoint at = owner_->Pointer();
     const std::int16_t shift = ShiftOf(event);
     glider::cocoa::CocoaNative* owner = owner_;  // GCC cannot capture an instance variable
-    owner->Deliver([&](glider::BackendCore& core) {
+    owner->Deliver([&](glider::CoreInput& core) {
       const auto held = static_cast<std::int16_t>(core.Held() | button);
       core.Motion(owner->ButtonsDown(held), shift, at);
     });
@@ -409,7 +431,7 @@ std::uint32_t MillisecondsOf(NSEvent* event) {
   if (owner_ != nullptr && button != 0) {
     const glider::PixelPoint at = owner_->Pointer();
     const std::int16_t shift = ShiftOf(event);
-    owner_->Deliver([&](glider::BackendCore& core) { core.Release(button, shift, at); });
+    owner_->Deliver([&](glider::CoreInput& core) { core.Release(button, shift, at); });
   }
   [pool release];
 }

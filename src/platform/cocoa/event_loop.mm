@@ -1,15 +1,12 @@
 // The Cocoa run loop: the application's own, with Timer1 an NSTimer, the close signals' pipe
 // watched by a file handle, and the application's and the window's delegate handing what comes
 // to the core. Each callback has a pool of its own, and none lets a C++ exception reach AppKit.
-#include <cmath>
-
-#include "platform/backend_core.hpp"
 #include "platform/cocoa/cocoa_native.hpp"
 #include "platform/policy.hpp"
 #include "platform/posix/close_signals.hpp"
 #include "platform/runtime_error.hpp"
 
-using glider::BackendCore;
+using glider::CoreInput;
 using glider::UnloadMode;
 using glider::cocoa::CocoaNative;
 
@@ -43,7 +40,7 @@ using glider::cocoa::CocoaNative;
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
   bool started = false;
   owner_->Launched();
-  owner_->Deliver([&](BackendCore& core) { started = core.Start(); });
+  owner_->Deliver([&](CoreInput& core) { started = core.Start(); });
   if (started) {
     NSProcessInfo* process = [NSProcessInfo processInfo];
     if ([process respondsToSelector:@selector(beginActivityWithOptions:reason:)]) {
@@ -83,7 +80,7 @@ using glider::cocoa::CocoaNative;
 - (void)tick:(NSTimer*)timer {
   (void)timer;
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-  owner_->Deliver([](BackendCore& core) { core.Tick(); });
+  owner_->Deliver([](CoreInput& core) { core.Tick(); });
   [pool release];
 }
 
@@ -109,7 +106,7 @@ using glider::cocoa::CocoaNative;
 - (BOOL)windowShouldClose:(id)sender {
   (void)sender;
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-  owner_->Deliver([](BackendCore& core) { core.Close(UnloadMode::FormControlMenu); });
+  owner_->Deliver([](CoreInput& core) { core.Close(UnloadMode::FormControlMenu); });
   [pool release];
   return NO;
 }
@@ -126,7 +123,7 @@ using glider::cocoa::CocoaNative;
 - (NSApplicationTerminateReply)applicationShouldTerminate:(NSApplication*)sender {
   (void)sender;
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-  owner_->Deliver([](BackendCore& core) { core.Close(UnloadMode::AppWindows); });
+  owner_->Deliver([](CoreInput& core) { core.Close(UnloadMode::AppWindows); });
   const bool over = owner_->Unloaded() && !owner_->Failed();
   [pool release];
   return over ? NSTerminateNow : NSTerminateCancel;
@@ -150,19 +147,12 @@ using glider::cocoa::CocoaNative;
 
 namespace glider::cocoa {
 
-void CocoaNative::Run(BackendCore& core) {
+void CocoaNative::Run(CoreInput& core) {
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-  CloseSignals signals;
-  signals_ = &signals;
   core_ = &core;
   error_ = nullptr;
   stopping_ = false;
-  // The desktop's double-click time, where the system names one (GNUstep does not).
-  const double interval = [NSEvent doubleClickInterval];
-  if (std::isfinite(interval) && interval > 0.0) {
-    core.SetDoubleClickLimits(static_cast<int>(std::lround(interval * 1000.0)), kDoubleClickPx);
-  }
-  GliderController* controller = [[GliderController alloc] initWithOwner:this signals:&signals];
+  GliderController* controller = [[GliderController alloc] initWithOwner:this signals:&signals_];
   [NSApp setDelegate:controller];
   [window_ setDelegate:controller];
   launched_ = false;
@@ -182,7 +172,6 @@ void CocoaNative::Run(BackendCore& core) {
   [controller finish];
   [controller release];
   core_ = nullptr;
-  signals_ = nullptr;
   [pool release];
   if (error_) {
     std::rethrow_exception(error_);
@@ -220,12 +209,7 @@ void CocoaNative::Stop() {
 }
 
 void CocoaNative::TakeSignal() {
-  if (signals_ == nullptr) {
-    return;
-  }
-  while (const std::optional<UnloadMode> mode = signals_->Take()) {
-    Deliver([&](BackendCore& core) { core.Close(*mode); });
-  }
+  Deliver([this](CoreInput& core) { signals_.HandTo(core); });
 }
 
 // Where the window stands: an answer to a move of ours, or someone else's move.
@@ -234,7 +218,7 @@ void CocoaNative::Moved() {
     return;
   }
   const PixelRect frame = FromAppKit(FromNSRect([window_ frame]), screen_.height);
-  Deliver([&](BackendCore& core) { core.Reported({frame.x, frame.y}); });
+  Deliver([&](CoreInput& core) { core.Reported({frame.x, frame.y}); });
 }
 
 // Another resolution, another backing scale, a screen added or gone: the primary screen is
@@ -245,15 +229,15 @@ void CocoaNative::ScreensChanged() {
   if ([[NSScreen screens] count] == 0) {
     return;
   }
-  Deliver([&](BackendCore& core) {
+  Deliver([&](CoreInput& core) {
     ReadScreen();
     const glider::PixelSize before = scale_.window;
     ReadScale();
-    core.SetPixelSize(PixelSize());
+    ScreenChange change{.pixel = PixelSize(), .clicks = Clicks()};
     if (scale_.window.width != before.width || scale_.window.height != before.height) {
-      core.Resize(scale_.window);
+      change.window = scale_.window;
     }
-    core.Apply();
+    core.ScreenChanged(change);
   });
   [view_ setNeedsDisplay:YES];
 }

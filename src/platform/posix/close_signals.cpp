@@ -18,7 +18,7 @@ constexpr unsigned kGraceSeconds = 1;
 
 // Written by the handlers, which may run at any moment, so only what is safe there.
 volatile sig_atomic_t firstSignal = 0;
-int writeEnd = -1;
+volatile sig_atomic_t writeEnd = -1;
 // The alarm's action before the grace period took it, given back when the close is over.
 struct sigaction previousAlarm {};
 
@@ -119,6 +119,12 @@ std::optional<UnloadMode> CloseSignals::Take() {
     return std::nullopt;
   }
   return signal == SIGHUP ? UnloadMode::AppWindows : UnloadMode::AppTaskManager;
+}
+
+void CloseSignals::HandTo(CoreInput& core) {
+  while (const std::optional<UnloadMode> mode = Take()) {
+    core.Close(*mode);
+  }
 }
 
 }  // namespace glider

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "platform/core_input.hpp"
 #include "platform/toolkit.hpp"
 
 namespace glider {
@@ -25,6 +26,8 @@ class CloseSignals {
 
   // The close that a signal asks for, once for each signal that came; nothing when none did.
   std::optional<UnloadMode> Take();
+  // Hands `core` the close that each signal come so far asks for.
+  void HandTo(CoreInput& core);
 
  private:
   int read_ = -1;

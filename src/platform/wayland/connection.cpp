@@ -335,7 +335,7 @@ const Output* Connection::Find(wl_output* output) const {
   return nullptr;
 }
 
-void Connection::Lost() const {
+void Connection::ThrowLost() const {
   const int error = wl_display_get_error(display_);
   if (error == EPROTO) {
     const wl_interface* interface = nullptr;
@@ -350,11 +350,11 @@ void Connection::Lost() const {
 bool Connection::Flush(int wakeFd) const {
   while (wl_display_flush(display_) < 0) {
     if (errno != EAGAIN) {
-      Lost();
+      ThrowLost();
     }
     pollfd fds[2] = {{wl_display_get_fd(display_), POLLOUT, 0}, {wakeFd, POLLIN, 0}};
     if (ppoll(fds, wakeFd >= 0 ? 2 : 1, nullptr, nullptr) < 0 && errno != EINTR) {
-      Lost();
+      ThrowLost();
     }
     if ((fds[1].revents & POLLIN) != 0) {
       return false;
@@ -365,13 +365,13 @@ bool Connection::Flush(int wakeFd) const {
 
 void Connection::FlushWhatFits() const {
   if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
-    Lost();
+    ThrowLost();
   }
 }
 
 void Connection::Roundtrip() const {
   if (wl_display_roundtrip(display_) < 0) {
-    Lost();
+    ThrowLost();
   }
 }
 

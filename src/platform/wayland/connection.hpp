@@ -5,9 +5,9 @@
 //
 // A compositor that cannot be reached, or that offers no layer-shell, raises WaylandNotStarted,
 // so that the program can try X11 instead. Once connected, any failure of the connection is the
-// run-time error "lost the connection to the Wayland compositor" (Lost); a protocol error names
-// the interface. Listeners only record what they hear: nothing here calls into the window's logic,
-// since no exception may pass through the C library's dispatch.
+// run-time error "lost the connection to the Wayland compositor" (ThrowLost); a protocol error
+// names the interface. Listeners only record what they hear: nothing here calls into the window's
+// logic, since no exception may pass through the C library's dispatch.
 #pragma once
 
 #include <wayland-client.h>
@@ -69,7 +69,7 @@ class Connection {
   std::function<void(const Output&)> outputRemoved;
 
   // Raises the run-time error for a failed call of the client library.
-  [[noreturn]] void Lost() const;
+  [[noreturn]] void ThrowLost() const;
   // Sends what is buffered; waits for the socket when it is full, but only until `wakeFd` (when
   // given) has something to read: false then, and not all is sent.
   bool Flush(int wakeFd = -1) const;

@@ -2,7 +2,6 @@
 // library has returned, and a sleep until the next tick.
 #include <utility>
 
-#include "platform/posix/event_wait.hpp"
 #include "platform/wayland/wayland_native.hpp"
 
 namespace glider::wayland {
@@ -10,36 +9,37 @@ namespace glider::wayland {
 // Of several moves heard in a row, only the last is delivered.
 void WaylandNative::DispatchQueued() {
   if (wl_display_dispatch_pending(connection_.display()) < 0) {
-    connection_.Lost();
+    connection_.ThrowLost();
   }
   if (outputNews_) {
     FollowOutput();
   }
-  std::vector<Heard> heard = std::exchange(heard_, {});
-  for (std::size_t i = 0; i < heard.size() && !core_->Unloaded(); ++i) {
-    const bool moveFollows = i + 1 < heard.size() && heard[i + 1].kind == Heard::Kind::Move;
-    Deliver(heard[i], moveFollows);
+  std::vector<PendingInput> pending = std::exchange(pending_, {});
+  for (std::size_t i = 0; i < pending.size() && !Core()->Unloaded(); ++i) {
+    const bool moveFollows =
+        i + 1 < pending.size() && pending[i + 1].kind == PendingInput::Kind::Move;
+    Deliver(pending[i], moveFollows);
   }
 }
 
-void WaylandNative::Deliver(const Heard& heard, bool moveFollows) {
-  switch (heard.kind) {
-    case Heard::Kind::Move:
+void WaylandNative::Deliver(const PendingInput& input, bool moveFollows) {
+  switch (input.kind) {
+    case PendingInput::Kind::Move:
       if (!moveFollows) {
-        core_->Motion(heard.button, 0, heard.at);
+        Core()->Motion(input.button, 0, input.at);
       }
       break;
-    case Heard::Kind::Press:
-      core_->Press(heard.button, 0, heard.at, heard.timeMs);
+    case PendingInput::Kind::Press:
+      Core()->Press(input.button, 0, input.at, input.timeMs);
       break;
-    case Heard::Kind::Release:
-      core_->Release(heard.button, 0, heard.at);
+    case PendingInput::Kind::Release:
+      Core()->Release(input.button, 0, input.at);
       break;
-    case Heard::Kind::LostRelease:
-      core_->LoseRelease();
+    case PendingInput::Kind::LostRelease:
+      Core()->LoseRelease();
       break;
-    case Heard::Kind::Closed:
-      core_->Close(UnloadMode::FormControlMenu);
+    case PendingInput::Kind::Closed:
+      Core()->Close(UnloadMode::FormControlMenu);
       break;
   }
 }
@@ -59,36 +59,33 @@ void WaylandNative::Sleep(std::int64_t timeoutNs) {
   // goes on as any other.
   bool flushed = false;
   try {
-    flushed = connection_.Flush(signals_.fd());
+    flushed = connection_.Flush(SignalFd());
   } catch (...) {
     wl_display_cancel_read(display);
     throw;
   }
   if (!flushed) {
     wl_display_cancel_read(display);
-    if (const auto mode = signals_.Take()) {
-      core_->Close(*mode);
-    }
+    TakeSignals();
     return;
   }
-  const Woken woken =
-      SleepUntilEvent(signals_.fd(), wl_display_get_fd(display),
-                      Holding() ? ConnectionWait::Wake : ConnectionWait::Peek, timeoutNs);
-  if (woken.failed) {
+  Woken woken;
+  try {
+    woken = Wait(wl_display_get_fd(display),
+                 Holding() ? ConnectionWait::Wake : ConnectionWait::Peek, timeoutNs);
+  } catch (...) {
     wl_display_cancel_read(display);
-    connection_.Lost();
+    throw;
   }
   if (woken.connection) {
     if (wl_display_read_events(display) < 0) {
-      connection_.Lost();
+      connection_.ThrowLost();
     }
   } else {
     wl_display_cancel_read(display);
   }
   if (woken.signal) {
-    if (const auto mode = signals_.Take()) {
-      core_->Close(*mode);
-    }
+    TakeSignals();
   }
 }
 

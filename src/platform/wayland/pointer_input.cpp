@@ -162,17 +162,17 @@ void WaylandNative::Hear(SeatInput& input, std::optional<PointerButtons::Step> s
   input.position.Grab(input.buttons.Held() != 0);
   switch (*step) {
     case PointerButtons::Step::Press:
-      heard_.push_back({Heard::Kind::Press, button, timeMs, input.position.Position()});
+      pending_.push_back({PendingInput::Kind::Press, button, timeMs, input.position.Position()});
       break;
     case PointerButtons::Step::Release:
-      heard_.push_back({Heard::Kind::Release, button, timeMs, input.position.Position()});
+      pending_.push_back({PendingInput::Kind::Release, button, timeMs, input.position.Position()});
       break;
     case PointerButtons::Step::LostRelease:
-      heard_.push_back({Heard::Kind::LostRelease, 0, 0, input.position.Position()});
+      pending_.push_back({PendingInput::Kind::LostRelease, 0, 0, input.position.Position()});
       break;
     case PointerButtons::Step::LostReleaseThenPress:
-      heard_.push_back({Heard::Kind::LostRelease, 0, 0, input.position.Position()});
-      heard_.push_back({Heard::Kind::Press, button, timeMs, input.position.Position()});
+      pending_.push_back({PendingInput::Kind::LostRelease, 0, 0, input.position.Position()});
+      pending_.push_back({PendingInput::Kind::Press, button, timeMs, input.position.Position()});
       break;
   }
 }
@@ -207,7 +207,8 @@ void WaylandNative::OnMotion(SeatInput& input, std::uint32_t timeMs, double x, d
 // One move for the reports of a frame, if they moved the pointer.
 void WaylandNative::OnFrame(SeatInput& input) {
   if (input.position.Frame() && input.buttons.Inside()) {
-    heard_.push_back({Heard::Kind::Move, Held(), input.motionMs, input.position.Position()});
+    pending_.push_back(
+        {PendingInput::Kind::Move, Held(), input.motionMs, input.position.Position()});
   }
 }
 

@@ -32,16 +32,16 @@ void WaylandNative::OnTouch(SeatInput& input, std::optional<TouchPoint::Step> st
   const PixelPoint at = input.touchPoint.Position();
   switch (*step) {
     case TouchPoint::Step::Press:
-      heard_.push_back({Heard::Kind::Press, mouse::kLeftButton, timeMs, at});
+      pending_.push_back({PendingInput::Kind::Press, mouse::kLeftButton, timeMs, at});
       break;
     case TouchPoint::Step::Move:
-      heard_.push_back({Heard::Kind::Move, Held(), timeMs, at});
+      pending_.push_back({PendingInput::Kind::Move, Held(), timeMs, at});
       break;
     case TouchPoint::Step::Release:
-      heard_.push_back({Heard::Kind::Release, mouse::kLeftButton, timeMs, at});
+      pending_.push_back({PendingInput::Kind::Release, mouse::kLeftButton, timeMs, at});
       break;
     case TouchPoint::Step::LostRelease:
-      heard_.push_back({Heard::Kind::LostRelease, 0, 0, at});
+      pending_.push_back({PendingInput::Kind::LostRelease, 0, 0, at});
       break;
   }
 }

@@ -1,6 +1,7 @@
 #include "platform/wayland/wayland_native.hpp"
 
 #include "platform/asset_record.hpp"
+#include "platform/backend_core.hpp"
 #include "platform/jpeg_decoder.hpp"
 #include "platform/linux_backends.hpp"
 #include "platform/policy.hpp"
@@ -33,6 +34,11 @@ WaylandNative::WaylandNative() : picture_(DecodeJpeg(RecordData(PictureRecord(),
     }
     FollowLayout(&output);
   };
+  WatchSeats();
+}
+
+// A layer surface has no size until its picture is attached, when it is shown.
+void WaylandNative::Make(glider::PixelSize /*design*/) {
   window_ = std::make_unique<LayerWindow>(connection_);
   window_->applied = [this](PixelPoint place) {
     for (auto& input : seats_) {
@@ -47,8 +53,7 @@ WaylandNative::WaylandNative() : picture_(DecodeJpeg(RecordData(PictureRecord(),
   };
   window_->scaleNews = [this] { outputNews_ = true; };
   window_->entered = [this](wl_output* output, bool inside) { OnEntered(output, inside); };
-  window_->closed = [this] { heard_.push_back({Heard::Kind::Closed, 0, 0, {}}); };
-  WatchSeats();
+  window_->closed = [this] { pending_.push_back({PendingInput::Kind::Closed, 0, 0, {}}); };
 }
 
 WaylandNative::~WaylandNative() {
@@ -140,12 +145,6 @@ void WaylandNative::Destroy() {
   connection_.FlushWhatFits();
 }
 
-void WaylandNative::Run(BackendCore& core) {
-  core_ = &core;
-  RunTickLoop(core, *this);
-  core_ = nullptr;
-}
-
 // The compositor says where the surface is; what follows from it waits for FollowOutput. A layer
 // surface stays on the output it is first shown on, its margins counted from that output's
 // corner; an output it later enters is one it only overlaps (the overshoot past a shared edge)
@@ -162,10 +161,9 @@ void WaylandNative::OnEntered(wl_output* output, bool inside) {
 }
 
 // The output's scale may have changed, or the surface is on another output. One picture pixel
-// stays on one device pixel: at another scale the picture is attached anew and the window takes
-// its new logical size. The first output the compositor names may not be the one the window was
-// centred on: it is centred there instead, as it would have been from the start, at the size it
-// has there.
+// stays on one device pixel: at another scale the picture is attached anew, with the core's next
+// place, and the window takes its new logical size. The first output the compositor names may
+// not be the one the window was centred on (an enter comes only once the surface is shown).
 void WaylandNative::FollowOutput() {
   outputNews_ = false;
   const Output* output = ScreenOutput();
@@ -180,28 +178,21 @@ void WaylandNative::FollowOutput() {
       }
     }
   }
+  ScreenChange change{.pixel = PixelSize()};
   const SurfaceScale scale = ScaleFor(*output);
   if (scale != buffer_->scale()) {
     if (!retired_) {  // the one attached now stays until the new one replaces it
       retired_ = std::move(buffer_);
     }
     buffer_ = std::make_unique<PictureBuffer>(connection_.shm(), picture_, scale);
-    bufferNew_ = core_->Shown();
-    if (core_->Shown()) {
-      core_->Resize(buffer_->opaqueSize());
-    }
+    bufferNew_ = true;
+    change.window = buffer_->opaqueSize();
   }
-  if (entered_ && !centredOnEntered_ && core_->Shown()) {
+  if (entered_ && !centredOnEntered_) {
     centredOnEntered_ = true;
-    if (output->output != centredOn_) {
-      core_->Centre();
-    }
+    change.firstSeenElsewhere = output->output != centredOn_;
   }
-  core_->Apply();
-  if (bufferNew_) {  // the same size at the new scale: no move to carry the new picture
-    window_->Attach(*buffer_, core_->Applied());
-    Attached();
-  }
+  Core()->ScreenChanged(change);
 }
 
 // The compositor's preferred scale for the surface where it sends one, else what the output

@@ -26,10 +26,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/backend_core.hpp"
 #include "platform/bitmap.hpp"
-#include "platform/native_window.hpp"
-#include "platform/posix/close_signals.hpp"
 #include "platform/posix/tick_loop.hpp"
 #include "platform/wayland/connection.hpp"
 #include "platform/wayland/layer_window.hpp"
@@ -40,7 +37,7 @@
 
 namespace glider::wayland {
 
-class WaylandNative final : public NativeWindow, TickLoopSteps {
+class WaylandNative final : public TickLoopNative {
  public:
   WaylandNative();
   ~WaylandNative() override;
@@ -51,11 +48,11 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
   // it, and the padding may overhang the edge.
   glider::PixelSize Picture() override { return buffer_->opaqueSize(); }
   WindowHandle Handle() override;
+  void Make(glider::PixelSize design) override;
   void Show(const PixelRect& rect) override;
   void Place(const PixelRect& rect) override;
   bool KeepAbove() override { return true; }  // the overlay layer is above every window
   void Destroy() override;
-  void Run(BackendCore& core) override;
 
   // One seat's pointer and touch screen, and what they heard.
   struct SeatInput {
@@ -75,7 +72,7 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
  private:
   // What the listeners heard, delivered to the core once the client library has returned: no
   // exception may pass through its dispatch.
-  struct Heard {
+  struct PendingInput {
     enum class Kind { Move, Press, Release, LostRelease, Closed } kind;
     std::int16_t button = 0;  // for a move, the buttons held
     std::uint32_t timeMs = 0;
@@ -85,7 +82,7 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
   // The loop (event_loop.cpp).
   void DispatchQueued() override;
   void Sleep(std::int64_t timeoutNs) override;
-  void Deliver(const Heard& heard, bool moveFollows);
+  void Deliver(const PendingInput& input, bool moveFollows);
 
   // The pointers (pointer_input.cpp).
   void WatchSeats();
@@ -123,7 +120,6 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
   // The new picture went to the compositor: the old one may go.
   void Attached();
 
-  CloseSignals signals_;  // first in, last out: it outlives the connection's closing
   Connection connection_;
   Bitmap picture_;
   std::unique_ptr<PictureBuffer> buffer_;
@@ -138,8 +134,7 @@ class WaylandNative final : public NativeWindow, TickLoopSteps {
   bool outputNews_ = false;  // for FollowOutput
 
   std::vector<std::unique_ptr<SeatInput>> seats_;
-  std::vector<Heard> heard_;
-  BackendCore* core_ = nullptr;  // while Run runs
+  std::vector<PendingInput> pending_;
 };
 
 // wl_pointer.release and wl_touch.release came with version 3 of the seat.

@@ -50,7 +50,7 @@ std::int16_t ButtonsHeld(WPARAM wParam) {
 }  // namespace
 
 // Whichever way the loop ends, no message of the window's going reaches the core.
-void Win32Native::Run(BackendCore& core) {
+void Win32Native::Run(CoreInput& core) {
   core_ = &core;
   try {
     RunLoop();
@@ -195,15 +195,15 @@ LRESULT Win32Native::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
       core_->OthersLetGo();
       return 0;
     case WM_DISPLAYCHANGE:
-      // A new resolution or primary monitor: the band follows the screen at the next tick, the
-      // pixel's size in twips now.
+      // A new resolution or primary monitor: the glide's edges follow the screen at the next
+      // tick, the pixel's size in twips now.
     case WM_DPICHANGED:
       // A new scale for the monitor, or the window moved onto one of another scale. The
       // rectangle Windows suggests is the window scaled by the new DPI: taken, it would stretch
       // the picture over more device pixels than it has, blurred. So it is not taken: the window
       // keeps its size in device pixels, one picture pixel to one device pixel, and its place;
       // only the pixel's size in twips follows, as at a change of the display.
-      core_->SetPixelSize(PixelSize());
+      core_->ScreenChanged({.pixel = PixelSize()});
       return 0;
     case WM_CLOSE:
       core_->Close(UnloadMode::FormControlMenu);

@@ -62,13 +62,27 @@ std::int64_t Counter() {
 
 }  // namespace
 
+void HandleClose::operator()(void* handle) const {
+  CloseHandle(handle);
+}
+
+FinerPeriod::FinerPeriod() {
+  if (timeBeginPeriod(1) != TIMERR_NOERROR) {
+    throw RuntimeError("cannot start Timer1: the system's timer resolution cannot be raised");
+  }
+}
+
+FinerPeriod::~FinerPeriod() {
+  timeEndPeriod(1);
+}
+
 TickTimer::TickTimer() {
   LARGE_INTEGER frequency{};
   QueryPerformanceFrequency(&frequency);
   frequency_ = frequency.QuadPart;
-  timer_ = CreateWaitableTimerExW(nullptr, nullptr, kHighResolution, TIMER_ALL_ACCESS);
-  if (timer_ != nullptr) {
-    if (Arm(timer_, true, true, kInterval100ns)) {
+  timer_.reset(CreateWaitableTimerExW(nullptr, nullptr, kHighResolution, TIMER_ALL_ACCESS));
+  if (timer_) {
+    if (Arm(timer_.get(), true, true, kInterval100ns)) {
       kind_ = Kind::HighResolutionPeriodic;
       Tell("high-resolution, periodic");
       return;
@@ -79,27 +93,17 @@ TickTimer::TickTimer() {
       Tell("high-resolution, armed for each tick");
       return;
     }
-    CloseHandle(timer_);
+    timer_.reset();
   }
   // An ordinary timer follows the system's timer resolution, 15.6 ms unless raised: 64 ticks a
   // second instead of 100.
-  timer_ = nullptr;
   kind_ = Kind::Ordinary;
-  if (timeBeginPeriod(1) != TIMERR_NOERROR) {
-    throw RuntimeError("cannot start Timer1: the system's timer resolution cannot be raised");
-  }
-  finerPeriod_ = true;
-  timer_ = CreateWaitableTimerW(nullptr, FALSE, nullptr);
-  if (timer_ == nullptr || !Arm(timer_, false, true, kInterval100ns)) {
-    const DWORD error = GetLastError();
-    Release();
-    throw RuntimeError("cannot start Timer1 (system error " + std::to_string(error) + ")");
+  finerPeriod_ = std::make_unique<FinerPeriod>();
+  timer_.reset(CreateWaitableTimerW(nullptr, FALSE, nullptr));
+  if (!timer_ || !Arm(timer_.get(), false, true, kInterval100ns)) {
+    throw RuntimeError("cannot start Timer1 (system error " + std::to_string(GetLastError()) + ")");
   }
   Tell("ordinary, the system's resolution raised");
-}
-
-TickTimer::~TickTimer() {
-  Release();
 }
 
 // The next point of the grid still ahead: ticks missed while the program was busy are merged.
@@ -111,24 +115,13 @@ bool TickTimer::ArmOnce() {
     nextDue_ += ((now - nextDue_) / step + 1) * step;
   }
   const LONGLONG due100ns = (nextDue_ - now) * 10'000'000 / frequency_;
-  return Arm(timer_, true, false, due100ns > 0 ? due100ns : 1);
+  return Arm(timer_.get(), true, false, due100ns > 0 ? due100ns : 1);
 }
 
 void TickTimer::Took() {
   if (kind_ == Kind::HighResolutionOnce && !ArmOnce()) {
     throw RuntimeError("cannot arm Timer1 again (system error " + std::to_string(GetLastError()) +
                        ")");
-  }
-}
-
-void TickTimer::Release() {
-  if (timer_ != nullptr) {
-    CloseHandle(timer_);
-    timer_ = nullptr;
-  }
-  if (finerPeriod_) {
-    timeEndPeriod(1);
-    finerPeriod_ = false;
   }
 }
 

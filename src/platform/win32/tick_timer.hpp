@@ -9,31 +9,43 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace glider::win32 {
+
+// A timer's HANDLE, closed with its owner.
+struct HandleClose {
+  void operator()(void* handle) const;
+};
+using OwnedHandle = std::unique_ptr<void, HandleClose>;
+
+// timeBeginPeriod(1) for as long as it lives.
+class FinerPeriod {
+ public:
+  FinerPeriod();  // raises RuntimeError where the system refuses it
+  ~FinerPeriod();
+  FinerPeriod(const FinerPeriod&) = delete;
+  FinerPeriod& operator=(const FinerPeriod&) = delete;
+};
 
 class TickTimer {
  public:
   enum class Kind { HighResolutionPeriodic, HighResolutionOnce, Ordinary };
 
   TickTimer();
-  ~TickTimer();
-  TickTimer(const TickTimer&) = delete;
-  TickTimer& operator=(const TickTimer&) = delete;
 
   // Signalled at each tick; a wait takes the signal, and ticks missed meanwhile come as one.
-  void* handle() const { return timer_; }  // a HANDLE
+  void* handle() const { return timer_.get(); }  // a HANDLE
   // After each wait that took a tick: arms the timer for the next one where it ticks only once.
   void Took();
   Kind kind() const { return kind_; }
 
  private:
-  void Release();
   bool ArmOnce();
 
-  void* timer_ = nullptr;
+  std::unique_ptr<FinerPeriod> finerPeriod_;  // for an ordinary timer only; outlives it
+  OwnedHandle timer_;
   Kind kind_ = Kind::HighResolutionPeriodic;
-  bool finerPeriod_ = false;    // timeBeginPeriod(1) is in force and is ours to end
   std::int64_t frequency_ = 0;  // performance counter ticks a second
   std::int64_t nextDue_ = 0;    // the next tick, on the performance counter
 };

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/asset_record.hpp"
-#include "platform/form_geometry.hpp"
+#include "platform/backend_core.hpp"
 #include "platform/policy.hpp"
 #include "platform/runtime_error.hpp"
 #include "platform/win32/wic_picture.hpp"
@@ -85,14 +85,16 @@ Win32Native::Win32Native() {
   if (RegisterClassExW(&windowClass) == 0) {
     throw RuntimeError("cannot register the window class");
   }
+}
+
+void Win32Native::Make(glider::PixelSize design) {
   // A popup has no caption or frame; its system menu, never drawn, keeps Alt+Space (Move,
   // Close) and Alt+F4 working once it has the focus. A tool window has no task-bar button and is
-  // left out of Alt+Tab. Made at the design-time size; Load gives it the picture's.
-  const PixelTwips pixel = PixelSize();
-  const glider::PixelSize design = DesignPixels(pixel.x, pixel.y);
+  // left out of Alt+Tab. Load gives it the picture's size.
   placed_ = {0, 0, design.width, design.height};
   window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Form1", WS_POPUP | WS_SYSMENU, 0, 0,
-                            design.width, design.height, nullptr, nullptr, instance, this);
+                            design.width, design.height, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), this);
   if (window_ == nullptr) {
     throw RuntimeError("cannot make the window");
   }

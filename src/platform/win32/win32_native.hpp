@@ -15,7 +15,6 @@
 
 // The toolkit's SetWindowPos constants share their names with <windows.h>'s macros: this header
 // comes first.
-#include "platform/backend_core.hpp"
 #include "platform/native_window.hpp"
 #include "platform/win32/tick_timer.hpp"
 
@@ -55,11 +54,12 @@ class Win32Native final : public NativeWindow {
   glider::PixelSize Picture() override { return pictureSize_; }
   WindowHandle Handle() override;
   bool TellsDoubleClicks() override { return true; }
+  void Make(glider::PixelSize design) override;
   void Show(const PixelRect& rect) override;
   void Place(const PixelRect& rect) override;
   bool KeepAbove() override;
   void Destroy() override;
-  void Run(BackendCore& core) override;
+  void Run(CoreInput& core) override;
   std::optional<PixelPoint> Where() override;
 
  private:
@@ -81,8 +81,8 @@ class Win32Native final : public NativeWindow {
   PixelRect placed_;      // where the window system was last asked to have the window
   bool placing_ = false;  // inside our own SetWindowPos: the moves reported are ours
   TickTimer timer_;
-  BackendCore* core_ = nullptr;  // set only while Run runs
-  std::exception_ptr kept_;      // a handler's error, on its way out of the window procedure
+  CoreInput* core_ = nullptr;  // set only while Run runs
+  std::exception_ptr kept_;    // a handler's error, on its way out of the window procedure
 };
 
 }  // namespace glider::win32

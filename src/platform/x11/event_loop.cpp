@@ -1,6 +1,5 @@
 // The X11 loop's turns: the events read already, a sleep until the next tick, and what the
 // window manager tells: where the window stands, a close, a ping.
-#include "platform/posix/event_wait.hpp"
 #include "platform/x11/x11_native.hpp"
 
 namespace glider::x11 {
@@ -8,7 +7,7 @@ namespace glider::x11 {
 // Of a storm of events only those read before the batch began, so the tick comes all the same.
 void X11Native::DispatchQueued() {
   ::Display* display = connection_.display();
-  for (int count = XPending(display); count > 0 && !core_->Unloaded(); --count) {
+  for (int count = XPending(display); count > 0 && !Core()->Unloaded(); --count) {
     XEvent event;
     XNextEvent(display, &event);
     Dispatch(event);
@@ -46,10 +45,10 @@ void X11Native::Dispatch(XEvent& event) {
       OnFocus(event.xfocus);
       break;
     case UnmapNotify:
-      core_->LoseRelease();
+      Core()->LoseRelease();
       break;
     case MapNotify:
-      core_->Mapped(managerToldPlace_);
+      Core()->Mapped(managerToldPlace_);
       break;
     case PropertyNotify:
       if (event.xproperty.state == PropertyNewValue) {
@@ -78,7 +77,7 @@ void X11Native::OnConfigure(const XConfigureEvent& event) {
     return;
   }
   managerToldPlace_ = managerToldPlace_ || event.send_event != 0;
-  core_->Reported({event.x, event.y});
+  Core()->Reported({event.x, event.y});
 }
 
 void X11Native::OnClientMessage(XClientMessageEvent& event) {
@@ -88,7 +87,7 @@ void X11Native::OnClientMessage(XClientMessageEvent& event) {
   }
   const auto protocol = static_cast<Atom>(event.data.l[0]);
   if (protocol == atoms.WM_DELETE_WINDOW) {
-    core_->Close(UnloadMode::FormControlMenu);
+    Core()->Close(UnloadMode::FormControlMenu);
   } else if (protocol == atoms.NET_WM_PING) {
     // Answering tells the window manager we are alive.
     event.window = connection_.root();
@@ -102,20 +101,14 @@ void X11Native::OnClientMessage(XClientMessageEvent& event) {
 void X11Native::Sleep(std::int64_t timeoutNs) {
   ::Display* display = connection_.display();
   XFlush(display);
-  const bool held = core_->Held() != 0;
+  const bool held = Core()->Held() != 0;
   if (held && XEventsQueued(display, QueuedAlready) > 0) {
     return;  // read already, while flushing
   }
-  const Woken woken =
-      SleepUntilEvent(signals_.fd(), ConnectionNumber(display),
-                      held ? ConnectionWait::Wake : ConnectionWait::Ignore, timeoutNs);
-  if (woken.failed) {
-    Fatal("waiting for events failed");
-  }
-  if (woken.signal) {
-    if (const auto mode = signals_.Take()) {
-      core_->Close(*mode);
-    }
+  if (Wait(ConnectionNumber(display), held ? ConnectionWait::Wake : ConnectionWait::Ignore,
+           timeoutNs)
+          .signal) {
+    TakeSignals();
   }
 }
 

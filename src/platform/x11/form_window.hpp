@@ -21,6 +21,8 @@ class FormWindow {
   FormWindow& operator=(const FormWindow&) = delete;
 
   Window id() const { return window_; }
+  // The place and size last asked for.
+  const PixelRect& rect() const { return rect_; }
 
   // Moves it, and sizes it if the size is new, in one request; `rect` is in root coordinates.
   void Configure(const PixelRect& rect);

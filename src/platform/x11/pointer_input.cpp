@@ -59,9 +59,9 @@ void X11Native::OnButton(const XButtonEvent& event, bool pressed) {
   }
   const PixelPoint at{event.x_root, event.y_root};
   if (pressed) {
-    core_->Press(button, ShiftState(event.state), at, static_cast<std::uint32_t>(event.time));
+    Core()->Press(button, ShiftState(event.state), at, static_cast<std::uint32_t>(event.time));
   } else {
-    core_->Release(button, ShiftState(event.state), at);
+    Core()->Release(button, ShiftState(event.state), at);
   }
 }
 
@@ -78,7 +78,7 @@ void X11Native::OnMotion(const XMotionEvent& event) {
       return;
     }
   }
-  core_->Motion(ButtonsDown(event.state), ShiftState(event.state), {event.x_root, event.y_root});
+  Core()->Motion(ButtonsDown(event.state), ShiftState(event.state), {event.x_root, event.y_root});
 }
 
 // Another client took the pointer while it was over the window and no button of ours was held:
@@ -87,13 +87,13 @@ void X11Native::OnMotion(const XMotionEvent& event) {
 // pointer leave the window meanwhile, the end of the grab would not be told to it: the grab is
 // then taken to have ended within a second (WatchOthersGrab).
 void X11Native::OnCrossing(const XCrossingEvent& event) {
-  if (event.mode == NotifyGrab && core_->Held() == 0) {
+  if (event.mode == NotifyGrab && Core()->Held() == 0) {
     othersGrab_ = true;
     othersGrabCheckNs_ = MonotonicNow() + kOthersGrabCheckNs;
-    core_->OthersGrabbed();
+    Core()->OthersGrabbed();
   } else if (event.mode == NotifyUngrab) {
     // The implicit grab of a press ended without its release, or another's grab ended.
-    core_->LoseRelease();
+    Core()->LoseRelease();
     EndOthersGrab();
   } else {
     EndOthersGrab();  // the pointer is ours again
@@ -104,18 +104,18 @@ void X11Native::OnCrossing(const XCrossingEvent& event) {
 // keyboard (openbox: Alt+Space, M, the arrows), with the pointer anywhere.
 void X11Native::OnFocus(const XFocusChangeEvent& event) {
   if (event.type == FocusOut && event.mode == NotifyGrab) {
-    core_->OthersGrabbed();
+    Core()->OthersGrabbed();
   } else if ((event.type == FocusIn && event.mode == NotifyUngrab) ||
              (event.type == FocusOut && event.mode == NotifyWhileGrabbed)) {
     // The focus moved on during the grab: its end will be told to the new focus, not to us.
-    core_->OthersLetGo();
+    Core()->OthersLetGo();
   }
 }
 
 void X11Native::EndOthersGrab() {
   if (othersGrab_) {
     othersGrab_ = false;
-    core_->OthersLetGo();
+    Core()->OthersLetGo();
   }
 }
 
@@ -145,8 +145,8 @@ std::optional<unsigned> X11Native::PointerOver() {
                     &state) == False) {
     return std::nullopt;
   }
-  const PixelRect& applied = core_->Applied();
-  if (x < 0 || y < 0 || x >= applied.width || y >= applied.height) {
+  const PixelRect& rect = window_->rect();
+  if (x < 0 || y < 0 || x >= rect.width || y >= rect.height) {
     return std::nullopt;
   }
   return state & (Button1Mask | Button2Mask | Button3Mask);
@@ -155,7 +155,7 @@ std::optional<unsigned> X11Native::PointerOver() {
 // A button down over the window that the program holds none of was pressed for someone else:
 // i3's Alt+drag, held still, tells of itself by nothing else.
 bool X11Native::OthersStillHold() {
-  if (!window_ || core_ == nullptr || core_->Held() != 0) {
+  if (!window_ || Core() == nullptr || Core()->Held() != 0) {
     return false;
   }
   const std::optional<unsigned> buttons = PointerOver();

@@ -1,7 +1,7 @@
 #include "platform/x11/x11_native.hpp"
 
 #include "platform/asset_record.hpp"
-#include "platform/form_geometry.hpp"
+#include "platform/backend_core.hpp"
 #include "platform/icon_file.hpp"
 #include "platform/jpeg_decoder.hpp"
 #include "platform/linux_backends.hpp"
@@ -13,20 +13,24 @@ std::unique_ptr<Backend> CreateX11Backend() {
   return std::make_unique<BackendCore>(std::make_unique<X11Native>());
 }
 
-// The window is made at its design-time size; Load gives it the picture's before it is shown.
 X11Native::X11Native()
     : screen_(connection_),
       settings_(ReadDesktopSettings(connection_)),
-      picture_(connection_, DecodeJpeg(RecordData(PictureRecord(), "picture"))) {
-  const Bitmap icon = ReadIcon(RecordData(IconRecord(), "icon"));
-  const PixelTwips pixel = PixelSize();
-  const glider::PixelSize design = DesignPixels(pixel.x, pixel.y);
+      picture_(connection_, DecodeJpeg(RecordData(PictureRecord(), "picture"))),
+      icon_(ReadIcon(RecordData(IconRecord(), "icon"))) {}
+
+// Load gives it the picture's size before it is shown.
+void X11Native::Make(glider::PixelSize design) {
   window_ = std::make_unique<FormWindow>(connection_, design.width, design.height,
-                                         picture_.pixmap(), icon);
+                                         picture_.pixmap(), icon_);
 }
 
 PixelTwips X11Native::PixelSize() {
   return {TwipsPerPixel(settings_.dpi), TwipsPerPixel(settings_.dpi)};
+}
+
+std::optional<DoubleClickLimits> X11Native::Clicks() {
+  return DoubleClickLimits{settings_.doubleClickMs, settings_.doubleClickPx};
 }
 
 WindowHandle X11Native::Handle() {
@@ -52,17 +56,10 @@ void X11Native::Destroy() {
   XFlush(connection_.display());
 }
 
-void X11Native::Run(BackendCore& core) {
-  core_ = &core;
-  RunTickLoop(core, *this);
-  core_ = nullptr;
-}
-
 // New resources or XSETTINGS: the double-click's limits and the screen's resolution.
 void X11Native::ApplySettings() {
   settings_ = ReadDesktopSettings(connection_);
-  core_->SetDoubleClickLimits(settings_.doubleClickMs, settings_.doubleClickPx);
-  core_->SetPixelSize(PixelSize());
+  Core()->ScreenChanged({.pixel = PixelSize(), .clicks = Clicks()});
 }
 
 }  // namespace glider::x11

@@ -19,9 +19,6 @@
 #include <memory>
 #include <optional>
 
-#include "platform/backend_core.hpp"
-#include "platform/native_window.hpp"
-#include "platform/posix/close_signals.hpp"
 #include "platform/posix/tick_loop.hpp"
 #include "platform/x11/connection.hpp"
 #include "platform/x11/desktop_settings.hpp"
@@ -31,21 +28,22 @@
 
 namespace glider::x11 {
 
-class X11Native final : public NativeWindow, TickLoopSteps {
+class X11Native final : public TickLoopNative {
  public:
   X11Native();
 
   PixelRect Screen() override { return screen_.primary(); }
   std::optional<PixelRect> WorkArea() override { return screen_.workArea(); }
   PixelTwips PixelSize() override;
+  std::optional<DoubleClickLimits> Clicks() override;
   glider::PixelSize Picture() override { return picture_.size(); }
   WindowHandle Handle() override;
   bool TellsMapped() override { return true; }
+  void Make(glider::PixelSize design) override;
   void Show(const PixelRect& rect) override;
   void Place(const PixelRect& rect) override;
   bool KeepAbove() override;
   void Destroy() override;
-  void Run(BackendCore& core) override;
   std::optional<PixelPoint> Where() override;
   bool OthersStillHold() override;
 
@@ -68,18 +66,17 @@ class X11Native final : public NativeWindow, TickLoopSteps {
   void WatchOthersGrab(std::int64_t now);
   std::optional<unsigned> PointerOver();
 
-  CloseSignals signals_;  // first in, last out: it outlives the connection's closing
   Connection connection_;
   ScreenArea screen_;  // selects the root's property changes, so before the settings are read
   DesktopSettings settings_;
   PicturePixmap picture_;
+  Bitmap icon_;
   std::unique_ptr<FormWindow> window_;
 
   bool onRoot_ = true;  // not reparented: the server's own reports are in root coordinates
   bool managerToldPlace_ = false;  // the manager has sent a report of the window's place
   bool othersGrab_ = false;        // another client holds the pointer taken over the window
   std::int64_t othersGrabCheckNs_ = 0;
-  BackendCore* core_ = nullptr;  // while Run runs
 };
 
 }  // namespace glider::x11
