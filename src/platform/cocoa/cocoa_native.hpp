@@ -104,7 +104,9 @@ class CocoaNative final : public NativeWindow {
   void Connect();
   void MakeWindow(glider::PixelSize design);
 
-  CloseSignals signals_;  // first in, last out: the core's last DestroyWindow comes after Run
+  // Made when the run begins, once AppKit has set up what it handles itself (GNUstep takes the
+  // signals it is started with), and destroyed last, after the core's last DestroyWindow.
+  std::optional<CloseSignals> signals_;
   NSBitmapImageRep* picture_ = nil;
   PictureScale scale_;
   AppKitRect screen_;   // the primary screen's frame

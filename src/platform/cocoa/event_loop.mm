@@ -152,7 +152,10 @@ void CocoaNative::Run(CoreInput& core) {
   core_ = &core;
   error_ = nullptr;
   stopping_ = false;
-  GliderController* controller = [[GliderController alloc] initWithOwner:this signals:&signals_];
+  if (!signals_) {
+    signals_.emplace();
+  }
+  GliderController* controller = [[GliderController alloc] initWithOwner:this signals:&*signals_];
   [NSApp setDelegate:controller];
   [window_ setDelegate:controller];
   launched_ = false;
@@ -209,7 +212,7 @@ void CocoaNative::Stop() {
 }
 
 void CocoaNative::TakeSignal() {
-  Deliver([this](CoreInput& core) { signals_.HandTo(core); });
+  Deliver([this](CoreInput& core) { signals_->HandTo(core); });
 }
 
 // Where the window stands: an answer to a move of ours, or someone else's move.
