@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend_choice.hpp"
 #include "platform/double_click.hpp"
+#include "platform/linux/backend_choice.hpp"
 #include "platform/wayland/output_size.hpp"
 #include "platform/wayland/pointer_cursor.hpp"
 #include "platform/wayland/pointer_position.hpp"

@@ -1,8 +1,8 @@
 #include "platform/wayland/wayland_native.hpp"
 
 #include "platform/asset_record.hpp"
-#include "platform/jpeg_decoder.hpp"
-#include "platform/linux_backends.hpp"
+#include "platform/linux/jpeg_decoder.hpp"
+#include "platform/linux/linux_backends.hpp"
 #include "platform/policy.hpp"
 #include "platform/runtime_error.hpp"
 
