@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/jpeg_decoder.hpp"
+#include "platform/linux/jpeg_decoder.hpp"
 #include "platform/runtime_error.hpp"
 
 int main(int argc, char** argv) {

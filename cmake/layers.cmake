@@ -6,6 +6,7 @@
 #
 #   glider_layer(TARGET FOLDER [EXCLUDE header...])  the headers directly in src/FOLDER
 #   glider_layer(TARGET HEADERS header...)           just these (paths from src/)
+# A layer of headers only is an INTERFACE library, whose root is INTERFACE.
 function(glider_layer target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "HEADERS;EXCLUDE")
   set(src "${PROJECT_SOURCE_DIR}/src")
@@ -29,5 +30,10 @@ function(glider_layer target)
     file(MAKE_DIRECTORY "${folder_of}")
     file(CREATE_LINK "${src}/${header}" "${root}/${header}" SYMBOLIC COPY_ON_ERROR)
   endforeach()
-  target_include_directories(${target} PUBLIC "${root}")
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE "${root}")
+  else()
+    target_include_directories(${target} PUBLIC "${root}")
+  endif()
 endfunction()

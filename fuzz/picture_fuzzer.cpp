@@ -5,7 +5,7 @@
 #include <span>
 
 #include "platform/asset_record.hpp"
-#include "platform/jpeg_decoder.hpp"
+#include "platform/linux/jpeg_decoder.hpp"
 #include "platform/runtime_error.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -22,6 +22,7 @@ list(APPEND include_cases
   "glider_cocoa platform/cocoa platform/posix/close_signals.hpp yes"
   "glider_cocoa platform/cocoa window/form1.hpp no"
   "glider_cocoa platform/cocoa platform/x11/connection.hpp no"
+  "glider_cocoa platform/cocoa platform/linux/linux_backends.hpp no"
   "glider_cocoa_points platform/cocoa platform/cocoa/cocoa_native.hpp no"
   "glider_x11 platform/x11 platform/cocoa/cocoa_native.hpp no")
 

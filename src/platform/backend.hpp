@@ -1,7 +1,7 @@
 // What a window-system backend offers the program's entry point: the toolkit, made with the
 // window's design-time settings, and the event loop that runs the window until it is unloaded.
 // On Windows the one backend is Win32. The Linux program holds two, Wayland and X11, and picks
-// one when it starts (backend_choice.hpp): Wayland where the compositor offers layer-shell,
+// one when it starts (linux/backend_choice.hpp): Wayland where the compositor offers layer-shell,
 // else X11; GLIDER_BACKEND=x11|wayland forces one.
 #pragma once
 

@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "platform/asset_record.hpp"
-#include "platform/jpeg_decoder.hpp"
+#include "platform/linux/jpeg_decoder.hpp"
 
 namespace glider::e2e {
 

@@ -15,7 +15,7 @@
 
 #include "platform/asset_record.hpp"
 #include "platform/icon_file.hpp"
-#include "platform/jpeg_decoder.hpp"
+#include "platform/linux/jpeg_decoder.hpp"
 #include "platform/runtime_error.hpp"
 
 namespace glider {

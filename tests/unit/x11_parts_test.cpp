@@ -1,29 +1,13 @@
-// The pieces of the X11 backend and of the Linux program that need no server: Timer1's
-// schedule and the desktop's settings.
+// The pieces of the X11 backend that need no server: the desktop's settings.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/posix/tick_clock.hpp"
 #include "platform/x11/desktop_settings.hpp"
 
 namespace glider::x11 {
 namespace {
-
-TEST(TickClock, StaysOnItsGridAndMergesMissedTicks) {
-  constexpr std::int64_t kMs = 1'000'000;
-  TickClock clock(10 * kMs);
-  clock.Start(0);
-  EXPECT_FALSE(clock.Due(9 * kMs));
-  EXPECT_EQ(clock.Remaining(4 * kMs), 6 * kMs);
-  EXPECT_TRUE(clock.Due(10 * kMs));
-  clock.Advance(12 * kMs);  // delivered late: the next stays at 20
-  EXPECT_EQ(clock.Remaining(12 * kMs), 8 * kMs);
-  clock.Advance(95 * kMs);  // busy for most of 80 ms: one tick now, the next at 100
-  EXPECT_FALSE(clock.Due(99 * kMs));
-  EXPECT_TRUE(clock.Due(100 * kMs));
-}
 
 // An XSETTINGS blob in the given byte order: one string, one colour, then the integers.
 std::vector<std::uint8_t> XSettingsBlob(bool big,

@@ -1,3 +1,26 @@
+// What the core asks of a backend (native_window.hpp, backend_core.hpp), [x] where this one
+// does it:
+//  [ ] Tells double-clicks itself                     (TellsDoubleClicks, DoubleClick)
+//  [ ] Tells the map of the window it shows           (TellsMapped, Mapped)
+//  [x] Reports the window's place                     (Reported, MovedByOthers, Where)
+//  [ ] Tells moves by others apart from ours          (MovedByOthers)
+//  [ ] Tells others' grab of the window, and its end  (OthersGrabbed, OthersLetGo)
+//  [ ] Tells a hold by others that no event shows     (OthersStillHold)
+//  [x] Tells a lost release                           (LoseRelease, Motion's buttons)
+//  [ ] Merges the moves queued together into one
+//  [x] Tells the shift state with the pointer         (Press, Release, Motion)
+//  [x] Follows a change of the screen                 (Screen)
+//  [x] Follows a change of the scale                  (SetPixelSize, Resize)
+//  [x] Counts double-clicks by the desktop's limits
+//  [x] Reports the work area                          (WorkArea)
+//  [x] Takes a close asked for by the system          (Close: FormControlMenu)
+//  [x] Takes the end of the session                   (Close: AppWindows)
+//  [x] Takes the close signals                        (Close: CloseSignals)
+// Moves: AppKit merges them where mouse coalescing is on, as it is by default.
+// Double-clicks: the core counts them, by the system's double-click time.
+// The place and the lost release are macOS's: GNUstep, the test build, tells neither
+// truly (appkit_compat.hpp).
+//
 // The Cocoa backend's native operations (native_window.hpp) on AppKit, in Objective-C++ with
 // manual retain and release: one borderless window above ordinary windows, a flipped view that
 // draws the picture, and the application's run loop with Timer1's NSTimer.

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/linux_backends.hpp"
+#include "platform/linux/wayland_start.hpp"
 #include "platform/runtime_error.hpp"
 
 namespace glider::wayland {

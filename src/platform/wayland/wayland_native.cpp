@@ -2,8 +2,8 @@
 
 #include "platform/asset_record.hpp"
 #include "platform/backend_core.hpp"
-#include "platform/jpeg_decoder.hpp"
-#include "platform/linux_backends.hpp"
+#include "platform/linux/jpeg_decoder.hpp"
+#include "platform/linux/linux_backends.hpp"
 #include "platform/policy.hpp"
 #include "platform/runtime_error.hpp"
 

@@ -1,3 +1,22 @@
+// What the core asks of a backend (native_window.hpp, backend_core.hpp), [x] where this one
+// does it:
+//  [ ] Tells double-clicks itself                     (TellsDoubleClicks, DoubleClick)
+//  [ ] Tells the map of the window it shows           (TellsMapped, Mapped)
+//  [ ] Reports the window's place                     (Reported, MovedByOthers, Where)
+//  [ ] Tells moves by others apart from ours          (MovedByOthers)
+//  [ ] Tells others' grab of the window, and its end  (OthersGrabbed, OthersLetGo)
+//  [ ] Tells a hold by others that no event shows     (OthersStillHold)
+//  [x] Tells a lost release                           (LoseRelease, Motion's buttons)
+//  [x] Merges the moves queued together into one
+//  [ ] Tells the shift state with the pointer         (Press, Release, Motion)
+//  [x] Follows a change of the screen                 (Screen)
+//  [x] Follows a change of the scale                  (SetPixelSize, Resize)
+//  [ ] Counts double-clicks by the desktop's limits
+//  [ ] Reports the work area                          (WorkArea)
+//  [x] Takes a close asked for by the system          (Close: FormControlMenu)
+//  [ ] Takes the end of the session                   (Close: AppWindows)
+//  [x] Takes the close signals                        (Close: CloseSignals)
+//
 // The Wayland backend's native operations, on libwayland-client, with the window as a layer
 // surface (layer_window.hpp). What it does:
 // - the surface on the overlay layer of the output the compositor shows it on, its margins as

@@ -1,3 +1,24 @@
+// What the core asks of a backend (native_window.hpp, backend_core.hpp), [x] where this one
+// does it:
+//  [x] Tells double-clicks itself                     (TellsDoubleClicks, DoubleClick)
+//  [ ] Tells the map of the window it shows           (TellsMapped, Mapped)
+//  [x] Reports the window's place                     (Reported, MovedByOthers, Where)
+//  [x] Tells moves by others apart from ours          (MovedByOthers)
+//  [x] Tells others' grab of the window, and its end  (OthersGrabbed, OthersLetGo)
+//  [ ] Tells a hold by others that no event shows     (OthersStillHold)
+//  [x] Tells a lost release                           (LoseRelease, Motion's buttons)
+//  [ ] Merges the moves queued together into one
+//  [x] Tells the shift state with the pointer         (Press, Release, Motion)
+//  [x] Follows a change of the screen                 (Screen)
+//  [x] Follows a change of the scale                  (SetPixelSize, Resize)
+//  [x] Counts double-clicks by the desktop's limits
+//  [ ] Reports the work area                          (WorkArea)
+//  [x] Takes a close asked for by the system          (Close: FormControlMenu)
+//  [x] Takes the end of the session                   (Close: AppWindows)
+//  [ ] Takes the close signals                        (Close: CloseSignals)
+// Moves: the system merges them, WM_MOUSEMOVE carrying only the latest place.
+// Double-clicks: the system counts them by the desktop's limits.
+//
 // The Win32 backend's native operations, on user32 and GDI. What it does:
 // - Form1 as a popup tool window (no caption or frame, no task-bar button, a system menu for
 //   Alt+Space and Alt+F4) on the primary monitor, placed, sized and kept above with

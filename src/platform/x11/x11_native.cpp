@@ -3,8 +3,8 @@
 #include "platform/asset_record.hpp"
 #include "platform/backend_core.hpp"
 #include "platform/icon_file.hpp"
-#include "platform/jpeg_decoder.hpp"
-#include "platform/linux_backends.hpp"
+#include "platform/linux/jpeg_decoder.hpp"
+#include "platform/linux/linux_backends.hpp"
 #include "platform/policy.hpp"
 
 namespace glider::x11 {

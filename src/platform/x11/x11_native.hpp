@@ -1,3 +1,23 @@
+// What the core asks of a backend (native_window.hpp, backend_core.hpp), [x] where this one
+// does it:
+//  [ ] Tells double-clicks itself                     (TellsDoubleClicks, DoubleClick)
+//  [x] Tells the map of the window it shows           (TellsMapped, Mapped)
+//  [x] Reports the window's place                     (Reported, MovedByOthers, Where)
+//  [ ] Tells moves by others apart from ours          (MovedByOthers)
+//  [x] Tells others' grab of the window, and its end  (OthersGrabbed, OthersLetGo)
+//  [x] Tells a hold by others that no event shows     (OthersStillHold)
+//  [x] Tells a lost release                           (LoseRelease, Motion's buttons)
+//  [x] Merges the moves queued together into one
+//  [x] Tells the shift state with the pointer         (Press, Release, Motion)
+//  [x] Follows a change of the screen                 (Screen)
+//  [x] Follows a change of the scale                  (SetPixelSize, Resize)
+//  [x] Counts double-clicks by the desktop's limits
+//  [x] Reports the work area                          (WorkArea)
+//  [x] Takes a close asked for by the system          (Close: FormControlMenu)
+//  [ ] Takes the end of the session                   (Close: AppWindows)
+//  [x] Takes the close signals                        (Close: CloseSignals)
+// Double-clicks: the core counts them, by XSETTINGS' limits where a daemon sets them.
+//
 // The X11 backend's native operations, on Xlib. What it does:
 // - the window (form_window.hpp) on the primary monitor (screen_area.hpp), the picture as its
 //   background pixmap, so the server repaints it without us;

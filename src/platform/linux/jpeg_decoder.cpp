@@ -1,4 +1,4 @@
-#include "platform/jpeg_decoder.hpp"
+#include "platform/linux/jpeg_decoder.hpp"
 
 #include <bit>
 #include <csetjmp>

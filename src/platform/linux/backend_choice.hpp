@@ -13,12 +13,9 @@
 #include <optional>
 #include <string>
 
-namespace glider {
+#include "platform/linux/wayland_start.hpp"
 
-enum class WaylandStart {
-  Unreachable,   // no compositor answered on the socket
-  NoLayerShell,  // it answered, but offers no layer-shell
-};
+namespace glider {
 
 struct BackendEnvironment {
   std::optional<std::string> forced;  // GLIDER_BACKEND

@@ -1,11 +1,11 @@
-#include "platform/backend_choice.hpp"
+#include "platform/linux/backend_choice.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "platform/backend.hpp"
-#include "platform/linux_backends.hpp"
+#include "platform/linux/linux_backends.hpp"
 #include "platform/runtime_error.hpp"
 
 namespace glider {

@@ -3,24 +3,11 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "platform/backend.hpp"
-#include "platform/backend_choice.hpp"
-#include "platform/runtime_error.hpp"
+#include "platform/linux/wayland_start.hpp"
 
 namespace glider {
-
-// The Wayland backend did not start, for a reason that lets another backend try.
-class WaylandNotStarted : public RuntimeError {
- public:
-  WaylandNotStarted(WaylandStart reason, const std::string& message)
-      : RuntimeError(message), reason_(reason) {}
-  WaylandStart reason() const { return reason_; }
-
- private:
-  WaylandStart reason_;
-};
 
 namespace x11 {
 // Connects to $DISPLAY and makes Form1 there.
