@@ -1,4 +1,4 @@
-// What the core asks of a backend (native_window.hpp, backend_core.hpp), [x] where this one
+// What the core asks of a backend (native_window.hpp, core_input.hpp), [x] where this one
 // does it:
 //  [ ] Tells double-clicks itself                     (TellsDoubleClicks, DoubleClick)
 //  [ ] Tells the map of the window it shows           (TellsMapped, Mapped)
@@ -9,9 +9,9 @@
 //  [x] Tells a lost release                           (LoseRelease, Motion's buttons)
 //  [ ] Merges the moves queued together into one
 //  [x] Tells the shift state with the pointer         (Press, Release, Motion)
-//  [x] Follows a change of the screen                 (Screen)
-//  [x] Follows a change of the scale                  (SetPixelSize, Resize)
-//  [x] Counts double-clicks by the desktop's limits
+//  [x] Follows a change of the screen                 (Screen, ScreenChanged)
+//  [x] Follows a change of the scale                  (ScreenChanged)
+//  [x] Counts double-clicks by the desktop's limits   (Clicks, ScreenChanged)
 //  [x] Reports the work area                          (WorkArea)
 //  [x] Takes a close asked for by the system          (Close: FormControlMenu)
 //  [x] Takes the end of the session                   (Close: AppWindows)
