@@ -1,5 +1,6 @@
 #include "platform/backend_core.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -132,6 +133,7 @@ bool BackendCore::Start() {
     return false;
   }
   Centre();
+  lastTickNs_ = native_->NowNs();
   const PixelRect screen = native_->Screen();
   applied_ = geometry_.Pixels(screen.x, screen.y);
   ownMoves_.Asked({applied_.x - screen.x, applied_.y - screen.y}, native_->NowNs());
@@ -147,9 +149,20 @@ void BackendCore::Tick() {
   if (placing_ == Placing::FirstAfterMap) {
     placing_ = Placing::Done;  // the manager said nothing of a place of its own
   }
-  if (LeftToOthers()) {
+  if (Resting()) {
     return;
   }
+  const std::int64_t now = native_->NowNs();
+  // A loop that slept through a rest delivers the tick it owes for the last grid point at once:
+  // that one was caught up already.
+  if (std::exchange(caughtUp_, false) && now - lastTickNs_ < kTimer1IntervalNs / 2) {
+    return;
+  }
+  if (LeftToOthers()) {
+    lastTickNs_ = now;
+    return;
+  }
+  lastTickNs_ = now;
   Handling handling(*this);
   form_->Timer1_Timer();
   handling.Done();
@@ -158,7 +171,7 @@ void BackendCore::Tick() {
 // A handler that leaves the window where it is costs no request at all. Every place asked for is
 // remembered, so that its report is not taken for a move by someone else.
 void BackendCore::Apply() {
-  if (!exists_ || !shown_ || othersHold_.Holds(native_->NowNs())) {
+  if (!exists_ || !shown_ || Resting() || othersHold_.Holds(native_->NowNs())) {
     return;
   }
   const PixelRect screen = native_->Screen();
@@ -395,6 +408,40 @@ void BackendCore::Centre() {
   const PixelRect screen = native_->Screen();
   geometry_.PlaceAt(Centred(screen.width, geometry_.WidthPixels()),
                     Centred(screen.height, geometry_.HeightPixels()));
+}
+
+// Nobody to see the window: from the next tick on it rests. Seen again, it goes on from where
+// the glide would stand had it gone on: a glide is the same whenever it is watched.
+void BackendCore::Seen(bool seen) {
+  if (std::exchange(seen_, seen) == seen || !seen) {
+    return;
+  }
+  CatchUp();
+}
+
+// The ticks missed while it rested, on the model alone, then one place. Ticks someone else held
+// the window for are no more missed than if it had been seen.
+void BackendCore::CatchUp() {
+  if (!exists_ || !shown_ || form_ == nullptr) {
+    return;
+  }
+  const std::int64_t now = native_->NowNs();
+  const std::int64_t heldUntil = othersHold_.Until();  // asked before the hold is let go
+  if (LeftToOthers()) {
+    lastTickNs_ = now;
+    return;
+  }
+  lastTickNs_ = std::max(lastTickNs_, std::min(heldUntil, now));
+  const std::int64_t missed = (now - lastTickNs_) / kTimer1IntervalNs;
+  {
+    const Handling handling(*this);
+    for (std::int64_t i = 0; i < missed && exists_; ++i) {
+      form_->Timer1_Timer();
+    }
+  }
+  lastTickNs_ += missed * kTimer1IntervalNs;
+  caughtUp_ = missed > 0;
+  Apply();
 }
 
 }  // namespace glider

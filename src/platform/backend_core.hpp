@@ -15,7 +15,10 @@
 // - leaves the window to whoever else moves or holds it (OthersHold): no move of ours and no
 //   tick meanwhile, then the glide or the drag goes on from where they put it;
 // - follows a change of the screen the same way on every window system: the pixel's size, the
-//   window's size at a new picture scale, centred where it is first seen elsewhere, placed anew.
+//   window's size at a new picture scale, centred where it is first seen elsewhere, placed anew;
+// - rests while nobody can see the window and nobody holds it: no tick, no move; seen again, it
+//   runs the ticks it missed on the model alone and places the window once, where a glide that
+//   had gone on would stand.
 // What it does not do: talk to a window system, or decide anything about the glide or the drag.
 #pragma once
 
@@ -74,6 +77,8 @@ class BackendCore : public Backend, public CoreInput {
   void OthersGrabbed() override;
   void OthersLetGo() override;
   void ScreenChanged(const ScreenChange& change) override;
+  void Seen(bool seen) override;
+  bool Resting() const override { return exists_ && shown_ && !seen_ && held_ == 0; }
 
  private:
   class Handling;
@@ -87,6 +92,7 @@ class BackendCore : public Backend, public CoreInput {
   // Carries the model to the window system, if it changed or a place is due anyway: after every
   // handler, and after a change of the screen.
   void Apply();
+  void CatchUp();
   void RequireLoaded() const;
   void DestroyWindow();
   void ReleaseUnseen(std::int16_t buttons);
@@ -114,6 +120,9 @@ class BackendCore : public Backend, public CoreInput {
   bool placeDue_ = false;  // placed anew at the next Apply, changed or not
   std::int16_t held_ = 0;
   PixelPoint pointer_;  // where the pointer was last seen
+  bool seen_ = true;
+  std::int64_t lastTickNs_ = 0;  // when the last tick reached Form1, or the last one caught up
+  bool caughtUp_ = false;        // the loop's own tick for the last one caught up may still come
 };
 
 }  // namespace glider

@@ -77,6 +77,13 @@ class CoreInput {
   virtual void OthersGrabbed() = 0;
   virtual void OthersLetGo() = 0;
 
+  // Whether anybody can see the window now: nobody while a screen saver or a lock covers the
+  // screen, the display sleeps, or the window is minimised or covered whole.
+  virtual void Seen(bool seen) = 0;
+  // Whether the window rests: nobody can see it and nobody holds it. The loop then delivers no
+  // tick and sleeps until the window system says something.
+  virtual bool Resting() const = 0;
+
   // The core sets the pixel's size and the limits, and, once the window is shown, resizes it,
   // centres it on the screen it was first seen on, and places it anew: the window system may
   // have moved it (AppKit keeps its bottom-left corner through a change of resolution).

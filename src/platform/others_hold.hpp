@@ -35,6 +35,8 @@ class OthersHold {
   // True once, at the first call after a hold has run out: where the window stands is then
   // taken over.
   bool RanOut(std::int64_t nowNs);
+  // When the last hold runs out, or ran out, once no grab lasts.
+  std::int64_t Until() const { return untilNs_; }
 
  private:
   std::int64_t leftAloneNs_;

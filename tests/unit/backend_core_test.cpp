@@ -13,6 +13,7 @@
 #include "platform/form_geometry.hpp"
 #include "platform/policy.hpp"
 #include "platform/runtime_error.hpp"
+#include "window/form1.hpp"
 
 namespace glider {
 namespace {
@@ -630,6 +631,158 @@ INSTANTIATE_TEST_SUITE_P(
         // A window system that tells no map cannot tell its manager's placement either.
         PlacementCase{"AWindowSystemThatTellsNoMap", false, {{Map}, {Report, kI3Place}}, {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Resting while nobody can see it ----
+
+// Form1 itself, gliding to the right and down from the start.
+class DownRight final : public RandomSource {
+ public:
+  void Randomize() override {}
+  float Rnd() override { return 0.25F; }
+};
+
+// What happens at a moment of the monotonic clock, in ms.
+enum class At { Tick, Hide, Show, Press, Release, OthersMove };
+struct Step {
+  std::int64_t ms;
+  At what;
+};
+
+struct Glide {
+  Calls calls;           // what the window system was asked, after the show
+  std::size_t resting;   // of the ticks the loop delivered, those while the core said it rests
+  std::string whenSeen;  // where the window was last placed once seen again
+};
+
+std::string LastPlace(const Calls& calls) {
+  for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
+    if (call->rfind("place ", 0) == 0) {
+      return *call;
+    }
+  }
+  return "none";
+}
+
+Glide RunGlide(const PixelRect& screen, const std::vector<Step>& steps) {
+  NativeLog log;
+  log.screen = screen;
+  auto native = std::make_unique<FakeNative>(log);
+  FakeNative& fake = *native;
+  BackendCore core(std::move(native));
+  DownRight random;
+  Form1 form(core, random);
+  Glide glide{};
+  fake.loop = [&](CoreInput& c) {
+    ASSERT_TRUE(c.Start());
+    log.calls.clear();
+    for (const Step& step : steps) {
+      log.nowNs = step.ms * kMs;
+      switch (step.what) {
+        case At::Tick:
+          glide.resting += c.Resting() ? 1 : 0;
+          c.Tick();
+          break;
+        case At::Hide:
+          log.calls.emplace_back("hidden");
+          c.Seen(false);
+          break;
+        case At::Show:
+          log.calls.emplace_back("seen");
+          c.Seen(true);
+          glide.whenSeen = LastPlace(log.calls);
+          break;
+        case At::Press:
+          c.Press(mouse::kLeftButton, 0, {screen.x + 5, screen.y + 5}, 0);
+          break;
+        case At::Release:
+          c.Release(mouse::kLeftButton, 0, {screen.x + 5, screen.y + 5});
+          break;
+        case At::OthersMove:
+          c.MovedByOthers({screen.x + 20, screen.y + 10});
+          break;
+      }
+    }
+  };
+  core.Run(form);
+  glide.calls = log.calls;
+  return glide;
+}
+
+// The ticks of a glide every 10 ms from `fromMs` to `toMs`, both included.
+void Ticks(std::vector<Step>& steps, std::int64_t fromMs, std::int64_t toMs) {
+  for (std::int64_t ms = fromMs; ms <= toMs; ms += 10) {
+    steps.push_back({ms, At::Tick});
+  }
+}
+
+struct RestCase {
+  const char* name;
+  PixelRect screen;  // the picture is 200x100
+  std::int64_t hiddenMs;
+};
+
+class Rest : public ::testing::TestWithParam<RestCase> {};
+
+// Hidden after the first tick, shown again between two ticks, with the loop's late tick for the
+// last grid point as a loop that slept through the rest delivers it: nothing is sent meanwhile,
+// the window comes back at once where the glide would stand, and goes on from there on the same
+// grid.
+TEST_P(Rest, ComesBackWhereTheGlideWouldStand) {
+  const std::int64_t endMs = 10 + GetParam().hiddenMs;
+  std::vector<Step> plain;
+  Ticks(plain, 10, endMs + 20);
+  std::vector<Step> rested{{10, At::Tick}, {15, At::Hide}};
+  Ticks(rested, 20, endMs);  // a loop that went on waking: nothing reaches Form1
+  rested.push_back({endMs + 2, At::Show});
+  rested.push_back({endMs + 3, At::Tick});
+  Ticks(rested, endMs + 10, endMs + 20);
+
+  const Glide seen = RunGlide(GetParam().screen, plain);
+  const Glide hidden = RunGlide(GetParam().screen, rested);
+  EXPECT_EQ(LastPlace(hidden.calls), LastPlace(seen.calls));
+  EXPECT_EQ(hidden.resting, static_cast<std::size_t>(GetParam().hiddenMs / 10));
+  const auto gone = std::find(hidden.calls.begin(), hidden.calls.end(), "hidden");
+  ASSERT_NE(gone, hidden.calls.end());
+  EXPECT_EQ(*std::next(gone), "seen");
+  // Once seen: where the glide stood at the last grid point before.
+  const std::vector<Step> untilEnd(plain.begin(), plain.end() - 2);
+  EXPECT_EQ(hidden.whenSeen, LastPlace(RunGlide(GetParam().screen, untilEnd).calls));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Rest,
+                         ::testing::Values(
+                             // The band is 100 px wide and 100 high: several turns on both axes.
+                             RestCase{"BouncingOnBothAxes", {0, 0, 300, 200}, 4370},
+                             RestCase{
+                                 "OnAScreenThatDoesNotStartAtTheCorner", {100, 50, 300, 230}, 2990},
+                             // Larger than the screen both ways: it turns on every tick.
+                             RestCase{"LargerThanTheScreen", {0, 0, 150, 80}, 510},
+                             RestCase{"ForOneTick", {0, 0, 300, 200}, 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The user's drag goes on unseen: nothing rests while the window is held, and the rest begins
+// with the release.
+TEST(RestWhileHeld, NothingRestsUntilTheRelease) {
+  std::vector<Step> steps{{10, At::Tick}, {12, At::Press}, {15, At::Hide}};
+  Ticks(steps, 20, 50);
+  steps.push_back({55, At::Release});
+  Ticks(steps, 60, 90);
+  const Glide glide = RunGlide({0, 0, 300, 200}, steps);
+  EXPECT_EQ(glide.resting, 4U);  // 60 to 90
+}
+
+// Hidden while someone else holds it: the ticks they held it for count no more than if it had
+// been seen; those after their hold ran out are caught up.
+TEST(RestWhileOthersHold, CountsOnlyTheTicksAfterTheirHold) {
+  std::vector<Step> plain{{10, At::Tick}, {15, At::OthersMove}};
+  Ticks(plain, 20, 2010);
+  std::vector<Step> rested{{10, At::Tick}, {15, At::OthersMove}, {16, At::Hide}};
+  rested.push_back({2002, At::Show});
+  rested.push_back({2003, At::Tick});
+  rested.push_back({2010, At::Tick});
+  EXPECT_EQ(LastPlace(RunGlide({0, 0, 300, 200}, rested).calls),
+            LastPlace(RunGlide({0, 0, 300, 200}, plain).calls));
+}
 
 }  // namespace
 }  // namespace glider

@@ -18,7 +18,7 @@ Woken SleepUntilEvent(int signalFd, int connectionFd, ConnectionWait wait, std::
   const timespec timeout{static_cast<time_t>(timeoutNs / 1'000'000'000),
                          static_cast<long>(timeoutNs % 1'000'000'000)};
   Woken woken;
-  if (ppoll(fds, watched, &timeout, nullptr) < 0 && errno != EINTR) {
+  if (ppoll(fds, watched, timeoutNs < 0 ? nullptr : &timeout, nullptr) < 0 && errno != EINTR) {
     woken.failed = true;
     return woken;
   }

@@ -19,6 +19,7 @@ struct Woken {
   bool connection = false;  // the connection has something, or broke
 };
 
+// A negative timeout waits for as long as it takes.
 Woken SleepUntilEvent(int signalFd, int connectionFd, ConnectionWait wait, std::int64_t timeoutNs);
 
 }  // namespace glider

@@ -39,6 +39,10 @@ void TickLoopNative::Run(CoreInput& core) {
     }
     const std::int64_t now = MonotonicNow();
     EveryTurn(now);
+    if (core.Resting()) {
+      Sleep(kUntilEvent);  // the grid stands: its next tick is due at once when the rest ends
+      continue;
+    }
     if (timer1.Due(now)) {
       timer1.Advance(now);
       core.Tick();

@@ -27,8 +27,10 @@ class TickLoopNative : public NativeWindow {
   // Anything to look after once a turn, at `now` on the monotonic clock.
   virtual void EveryTurn(std::int64_t /*now*/) {}
   // Sleeps for at most `timeoutNs` (Wait), then hands the closes that signals asked for to the
-  // core (TakeSignals).
+  // core (TakeSignals). While the window rests, the timeout is kUntilEvent, and the sleep is to
+  // end at anything the window system says.
   virtual void Sleep(std::int64_t timeoutNs) = 0;
+  static constexpr std::int64_t kUntilEvent = -1;
 
   // Until `timeoutNs` has passed, a signal comes or, as `wait` says, the connection has something;
   // raises RuntimeError when the wait itself fails.

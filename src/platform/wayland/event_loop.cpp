@@ -44,12 +44,12 @@ void WaylandNative::Deliver(const PendingInput& input, bool moveFollows) {
   }
 }
 
-// Until the next tick is due or a signal comes; while a button is held, also until the
-// compositor says something, so that a drag follows the pointer at once. With no button held,
-// nothing the compositor says needs an answer before the next tick (a press, even, is taken at
-// the pointer's place as of its report, whenever it is delivered), so what came meanwhile is read
-// just before the tick and the program wakes once a tick: the answers to each commit would
-// otherwise wake it a second time.
+// Until the next tick is due or a signal comes; while a button is held or the window rests, also
+// until the compositor says something, so that a drag follows the pointer at once and a rest ends
+// when it should. Otherwise nothing the compositor says needs an answer before the next tick (a
+// press, even, is taken at the pointer's place as of its report, whenever it is delivered), so
+// what came meanwhile is read just before the tick and the program wakes once a tick: the
+// answers to each commit would otherwise wake it a second time.
 void WaylandNative::Sleep(std::int64_t timeoutNs) {
   wl_display* display = connection_.display();
   if (wl_display_prepare_read(display) != 0) {
@@ -72,7 +72,8 @@ void WaylandNative::Sleep(std::int64_t timeoutNs) {
   Woken woken;
   try {
     woken = Wait(wl_display_get_fd(display),
-                 Holding() ? ConnectionWait::Wake : ConnectionWait::Peek, timeoutNs);
+                 Holding() || Core()->Resting() ? ConnectionWait::Wake : ConnectionWait::Peek,
+                 timeoutNs);
   } catch (...) {
     wl_display_cancel_read(display);
     throw;

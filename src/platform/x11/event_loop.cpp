@@ -97,15 +97,16 @@ void X11Native::OnClientMessage(XClientMessageEvent& event) {
   }
 }
 
-// Until the next tick or a signal, and while a button is held also until an X event.
+// Until the next tick or a signal, and while a button is held or the window rests also until an
+// X event.
 void X11Native::Sleep(std::int64_t timeoutNs) {
   ::Display* display = connection_.display();
   XFlush(display);
-  const bool held = Core()->Held() != 0;
-  if (held && XEventsQueued(display, QueuedAlready) > 0) {
+  const bool wake = Core()->Held() != 0 || Core()->Resting();
+  if (wake && XEventsQueued(display, QueuedAlready) > 0) {
     return;  // read already, while flushing
   }
-  if (Wait(ConnectionNumber(display), held ? ConnectionWait::Wake : ConnectionWait::Ignore,
+  if (Wait(ConnectionNumber(display), wake ? ConnectionWait::Wake : ConnectionWait::Ignore,
            timeoutNs)
           .signal) {
     TakeSignals();
