@@ -233,12 +233,17 @@ class Desktop : public ::testing::Test {
     server.StartWindowManager(wm);
   }
 
-  // Waits until the window stands at (x, y).
-  bool WaitAt(Glider& glider, int x, int y) {
-    return WaitFor([&] {
-      const Rect r = glider.Geometry();
-      return r.x == x && r.y == y;
-    });
+  // Waits until the window stands at (x, y); else says where it stands.
+  ::testing::AssertionResult WaitAt(Glider& glider, int x, int y) {
+    Rect r{};
+    if (WaitFor([&] {
+          r = glider.Geometry();
+          return r.x == x && r.y == y;
+        })) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "the window stands at " << r.x << "," << r.y << ", not at " << x << "," << y;
   }
 
   // Waits until the window has stopped: the program no longer glides it and the manager has
