@@ -30,11 +30,13 @@ fi
 
 # A database may name a file more than once, compiled another way (the Windows event loop with
 # and without the test hooks); clang-tidy reads only a file's first entry, so each way with
-# definitions of its own gets a database of its own. Prints "-p DB FILE" for each of our files of
-# a kind: objc, the Objective-C++ (.mm) ones, or c, all others.
+# definitions of its own gets a database of its own. Ways that differ only in a string's value
+# (the program the tests start, the X11 or the GNUstep one) compile the same code, as no #if can
+# read a string, and are read once. Prints "-p DB FILE" for each of our files of a kind: objc,
+# the Objective-C++ (.mm) ones, or c, all others.
 tidy_jobs() {  # tidy_jobs BUILD_DIR KIND
   /usr/bin/python3 - "$1" "$root" "$2" <<'EOF'
-import json, os, shlex, sys
+import json, os, re, shlex, sys
 build, root, kind = sys.argv[1], sys.argv[2] + "/", sys.argv[3]
 ours = ("src/", "tests/", "bench/", "fuzz/", "tools/", "assets/", "packaging/")
 ways = {}  # (file, definitions) -> entry, first one kept
@@ -45,7 +47,8 @@ for entry in json.load(open(os.path.join(build, "compile_commands.json"))):
     if path.endswith(".mm") != (kind == "objc"):
         continue
     args = entry.get("arguments") or shlex.split(entry["command"])
-    ways.setdefault((path, tuple(sorted(a for a in args if a.startswith("-D")))), entry)
+    definitions = (re.sub(r'^(-D[^=]+=)".*"$', r'\1""', a) for a in args if a.startswith("-D"))
+    ways.setdefault((path, tuple(sorted(definitions))), entry)
 databases = []  # databases[n] holds no file twice
 for (path, _), entry in ways.items():
     n = 0
