@@ -30,6 +30,7 @@ NSScreen* PrimaryScreen() {
 // The icon's pixels as an image AppKit shows, RGBA bytes. Its alpha is all or nothing and a
 // transparent pixel is black, so whether AppKit takes them premultiplied makes no difference.
 NSImage* IconImage(const Bitmap& icon) {
+  const NSInteger rowBytes = NSInteger{icon.width} * 4;
   NSBitmapImageRep* rep = [[NSBitmapImageRep alloc] initWithBitmapDataPlanes:nullptr
                                                                   pixelsWide:icon.width
                                                                   pixelsHigh:icon.height
@@ -38,7 +39,7 @@ NSImage* IconImage(const Bitmap& icon) {
                                                                     hasAlpha:YES
                                                                     isPlanar:NO
                                                               colorSpaceName:NSDeviceRGBColorSpace
-                                                                 bytesPerRow:icon.width * 4
+                                                                 bytesPerRow:rowBytes
                                                                 bitsPerPixel:32];
   unsigned char* out = [rep bitmapData];
   for (const std::uint32_t argb : icon.argb) {
