@@ -655,12 +655,10 @@ struct Glide {
 };
 
 std::string LastPlace(const Calls& calls) {
-  for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
-    if (call->rfind("place ", 0) == 0) {
-      return *call;
-    }
-  }
-  return "none";
+  const auto last = std::find_if(calls.rbegin(), calls.rend(), [](const std::string& call) {
+    return call.rfind("place ", 0) == 0;
+  });
+  return last != calls.rend() ? *last : "none";
 }
 
 Glide RunGlide(const PixelRect& screen, const std::vector<Step>& steps) {

@@ -40,11 +40,9 @@
 #include "platform/posix/close_signals.hpp"
 #include "platform/runtime_error.hpp"
 
-namespace glider {
-namespace cocoa {
+namespace glider::cocoa {
 class CocoaNative;
-}  // namespace cocoa
-}  // namespace glider
+}  // namespace glider::cocoa
 
 // The window: borderless, yet it can be the key window, and AppKit leaves its frame as asked.
 @interface GliderWindow : NSWindow
