@@ -6,14 +6,15 @@
 // Every commit is followed by a sync; its answer tells that the compositor has applied that
 // place, which the pointer's position is measured against (pointer_position.hpp). Every commit
 // also asks for a frame callback unless one asked before is still awaited: the compositor sends
-// it once it has shown the surface, and never while nobody can see it (the output off, the
+// it once it has shown the surface, and none while it shows nothing of it (the output off, the
 // session locked), which is how the backend knows that it cannot be seen. Only one is awaited at
 // a time: a compositor answers every one asked so far when it shows the surface, so the oldest
 // tells as much as all of them, and the one awaited while the window rests is the one that says
-// it is shown again. The picture is
-// attached once at the first show and again only when the output's scale changes. Where the
-// compositor offers fractional-scale and viewporter, the surface hears its preferred scale and
-// a fractional one is shown through a viewport.
+// it is shown again.
+//
+// The picture is attached once at the first show and again only when the output's scale
+// changes. Where the compositor offers fractional-scale and viewporter, the surface hears its
+// preferred scale and a fractional one is shown through a viewport.
 //
 // A compositor that closes the surface before its first configure has refused it: Show raises
 // the run-time error that says so.
