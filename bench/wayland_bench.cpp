@@ -1,7 +1,9 @@
 // Measures what one glide costs natively on Wayland: glider as a layer surface on a private
 // headless sway (pixman renderer), everything observed from outside the program:
 // - CPU per tick of glider and of sway (their CPU clocks) over the gliding span,
-// - the program's wake-ups per tick (its voluntary context switches),
+// - the program's wake-ups per tick (its voluntary context switches), and per second (voluntary
+//   and involuntary) while gliding and while sway shows nothing: its output off where sway can
+//   turn it off, else sway stopped (the headless backend of wlroots 0.15 keeps its output on),
 // - ticks delivered per second: the picture's place in a screenshot at each end of the span,
 //   with the ticks between them found by replaying the glide's bounces,
 // - the Wayland requests and events per tick (one short run with the client library's debug log),
@@ -10,6 +12,7 @@
 // that their cost to sway falls outside it.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -65,8 +68,57 @@ struct Run {
   double swayUs = 0;
   double ticksPerSecond = 0;
   double wakeUps = 0;
+  double wakeUpsPerSecondGliding = 0;
+  double wakeUpsPerSecondUnseen = 0;
   double peakMiB = 0;
 };
+
+// Every context switch of the program: those it slept for and those it was preempted at.
+long Switches(pid_t pid) {
+  return StatusValue(pid, "voluntary_ctxt_switches") +
+         StatusValue(pid, "nonvoluntary_ctxt_switches");
+}
+
+// How sway was made to show nothing, for the table.
+const char* unseenBy = "";
+
+// Sway shows nothing: its output off, by the verb it knows, where it can; else it is stopped.
+void Hide(Sway& sway) {
+  const bool asked =
+      sway.Command("output HEADLESS-1 power off") || sway.Command("output HEADLESS-1 dpms off");
+  const std::string outputs = sway.Outputs();
+  if (asked && (outputs.find("\"power\": false") != std::string::npos ||
+                outputs.find("\"dpms\": false") != std::string::npos)) {
+    unseenBy = "output off";
+    return;
+  }
+  unseenBy = "sway stopped";
+  sway.Signal(SIGSTOP);
+}
+
+void Show(Sway& sway) {
+  if (std::string(unseenBy) == "output off") {
+    if (!sway.Command("output HEADLESS-1 power on")) {
+      sway.Command("output HEADLESS-1 dpms on");
+    }
+  } else {
+    sway.Signal(SIGCONT);
+  }
+}
+
+// The program's wake-ups per second while sway shows nothing, over `seconds` once it has had a
+// moment to come to rest.
+double WakeUpsUnseen(Sway& sway, pid_t pid, int seconds) {
+  Hide(sway);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const long before = Switches(pid);
+  const auto t0 = Clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  const long after = Switches(pid);
+  const double span = std::chrono::duration<double>(Clock::now() - t0).count();
+  Show(sway);
+  return static_cast<double>(after - before) / span;
+}
 
 std::optional<Run> Measure(const std::string& binary, int seconds, const Picture& picture,
                            std::string* debugLog) {
@@ -86,11 +138,13 @@ std::optional<Run> Measure(const std::string& binary, int seconds, const Picture
   const double g0 = CpuMs(pid);
   const double s0 = CpuMs(sway.pid());
   const long sleeps0 = StatusValue(pid, "voluntary_ctxt_switches");
+  const long switches0 = Switches(pid);
   const auto t0 = Clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const double g1 = CpuMs(pid);
   const double s1 = CpuMs(sway.pid());
   const long sleeps1 = StatusValue(pid, "voluntary_ctxt_switches");
+  const long switches1 = Switches(pid);
   const auto t1 = Clock::now();
   const auto to = PictureOnScreen(sway, picture);
   const double spanMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
@@ -107,7 +161,11 @@ std::optional<Run> Measure(const std::string& binary, int seconds, const Picture
   run.swayUs = (s1 - s0) * 1e3 / static_cast<double>(*ticks);
   run.ticksPerSecond = static_cast<double>(*ticks) * 1e3 / spanMs;
   run.wakeUps = static_cast<double>(sleeps1 - sleeps0) / static_cast<double>(*ticks);
+  run.wakeUpsPerSecondGliding = static_cast<double>(switches1 - switches0) * 1e3 / spanMs;
   run.peakMiB = static_cast<double>(StatusValue(pid, "VmHWM")) / 1024.0;
+  if (debugLog == nullptr) {
+    run.wakeUpsPerSecondUnseen = WakeUpsUnseen(sway, pid, std::min(seconds, 10));
+  }
   if (debugLog != nullptr) {
     glider.process().Signal(SIGTERM);
     glider.process().WaitExit();
@@ -177,6 +235,8 @@ int main(int argc, char** argv) {
   std::vector<double> rate;
   std::vector<double> rss;
   std::vector<double> wakeUps;
+  std::vector<double> gliding;
+  std::vector<double> unseen;
   for (int i = 0; i < runs; ++i) {
     const auto run = Measure(binary, seconds, picture, nullptr);
     if (!run) {
@@ -189,6 +249,8 @@ int main(int argc, char** argv) {
     rate.push_back(run->ticksPerSecond);
     rss.push_back(run->peakMiB);
     wakeUps.push_back(run->wakeUps);
+    gliding.push_back(run->wakeUpsPerSecondGliding);
+    unseen.push_back(run->wakeUpsPerSecondUnseen);
   }
   std::printf("| measure | glider on sway, native |\n|---|---|\n");
   const auto row = [](const char* name, const std::vector<double>& values) {
@@ -198,6 +260,9 @@ int main(int argc, char** argv) {
   row("program CPU per tick (us)", glider);
   row("sway CPU per tick (us)", sway);
   row("program wake-ups per tick", wakeUps);
+  row("program wake-ups per second, gliding", gliding);
+  const std::string unseenRow = std::string("program wake-ups per second, ") + unseenBy;
+  row(unseenRow.c_str(), unseen);
   row("ticks delivered per second", rate);
   row("peak RSS (MiB)", rss);
   std::string log;

@@ -278,19 +278,22 @@ bool Sway::Command(const std::string& command) {
   return swaymsg.WaitExit() == 0;
 }
 
-std::string Sway::Tree() {
+std::string Sway::Query(const std::string& type) {
   const auto ipc = IpcSocket(runtimeDir_);
-  char path[] = "/tmp/glider-e2e-tree-XXXXXX";
+  if (!ipc) {
+    return "";
+  }
+  char path[] = "/tmp/glider-e2e-swaymsg-XXXXXX";
   const int fd = mkstemp(path);
-  if (!ipc || fd < 0) {
+  if (fd < 0) {
     return "";
   }
   close(fd);
-  Process swaymsg({"sh", "-c", R"(swaymsg -r -s "$0" -t get_tree > "$1")", *ipc, path}, "");
+  Process swaymsg({"sh", "-c", R"(swaymsg -r -s "$0" -t "$1" > "$2")", *ipc, type, path}, "");
   swaymsg.WaitExit();
-  std::string tree = ReadFile(path);
+  std::string text = ReadFile(path);
   unlink(path);
-  return tree;
+  return text;
 }
 
 Shot Screenshot(const Compositor& compositor, const std::string& output) {

@@ -57,6 +57,8 @@ class Compositor {
   virtual bool Command(const std::string& /*command*/) { return false; }
   // sway's window tree, as swaymsg prints it; empty elsewhere.
   virtual std::string Tree() { return ""; }
+  // sway's outputs and their state, as swaymsg prints them; empty elsewhere.
+  virtual std::string Outputs() { return ""; }
 
   // Signals the compositor and waits until it has ended.
   void Kill(int signal);
@@ -89,7 +91,12 @@ class Sway final : public Compositor {
   explicit Sway(const CompositorOptions& options = {});
   std::string name() const override { return "sway"; }
   bool Command(const std::string& command) override;
-  std::string Tree() override;
+  std::string Tree() override { return Query("get_tree"); }
+  std::string Outputs() override { return Query("get_outputs"); }
+
+ private:
+  // What swaymsg prints for a message of this type.
+  std::string Query(const std::string& type);
 };
 
 class Phoc final : public Compositor {

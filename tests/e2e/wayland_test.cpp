@@ -2,8 +2,9 @@
 // $GLIDER_E2E_COMPOSITOR says): how it looks, glides, follows a drag exactly and closes, at scale
 // 1 and 2, what it is sent during a drag, and how it ends while the compositor does not read. On
 // sway, through its IPC: staying above a full-screen window, the output's scale and size changing
-// under it, and which backend it picks. Observed from outside with screenshots, driven with a
-// virtual pointer.
+// under it, resting while its output is off, and which backend it picks; on each, resting while
+// the compositor is stopped. Observed from outside with screenshots, driven with a virtual
+// pointer.
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
 
@@ -14,11 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sway_harness.hpp"
@@ -366,8 +370,9 @@ TEST_F(WaylandDesktop, ThePointerTakesTheArrowOnEveryEnter) {
   EXPECT_EQ(cursors, enters);
 }
 
-// Its writes pile up while the compositor is stopped, until the socket is full: then the
-// program waits on the compositor, with no time limit, and nowhere else.
+// While the compositor is stopped the program soon waits on it, with no time limit, and nowhere
+// else: it rests once a few commits have gone unshown, or, where its writes pile up faster than
+// that, waits for room in the full socket.
 bool WaitsOnlyOnTheCompositor(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
   long number = -1;
@@ -550,6 +555,126 @@ TEST_F(SwayDesktop, FollowsItsOutputsScaleAndSize) {
     ADD_FAILURE() << "destroyed while attached: " << line;
   }
 }
+
+// The program's wake-ups per second over `span`: its context switches, those it slept for and
+// those it was preempted at, from /proc; nothing when they cannot be read.
+std::optional<double> WakeUpsPerSecond(pid_t pid, std::chrono::milliseconds span) {
+  const auto switches = [pid] {
+    const long slept = StatusValue(pid, "voluntary_ctxt_switches");
+    const long preempted = StatusValue(pid, "nonvoluntary_ctxt_switches");
+    return slept < 0 || preempted < 0 ? -1 : slept + preempted;
+  };
+  const long before = switches();
+  const auto begun = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(span);
+  const long after = switches();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+  if (before < 0 || after < 0) {
+    return std::nullopt;
+  }
+  return static_cast<double>(after - before) / seconds;
+}
+
+// Moves the program asked for in its log from byte `from` on.
+long MarginsAskedSince(const std::string& log, std::size_t from) {
+  long moves = 0;
+  for (std::size_t at = log.find("zwlr_layer_surface_v1@", from); at != std::string::npos;
+       at = log.find("zwlr_layer_surface_v1@", at + 1)) {
+    const std::size_t lineStart = log.rfind('\n', at);
+    const std::size_t begin = lineStart == std::string::npos ? 0 : lineStart + 1;
+    const std::size_t end = log.find('\n', at);
+    const std::string line = log.substr(begin, end - begin);
+    moves +=
+        line.find(" -> ") != std::string::npos && line.find(".set_margin(") != std::string::npos
+            ? 1
+            : 0;
+  }
+  return moves;
+}
+
+// A way for the compositor to stop showing the window, and to show it again; false when this
+// compositor cannot.
+struct Unseen {
+  const char* name;
+  const char* cannot;  // why a compositor may not
+  std::function<bool(Compositor&)> hide;
+  std::function<void(Compositor&)> show;
+};
+
+// The output off, by the verb this sway knows, and seen off in its state: the headless backend of
+// some wlroots versions refuses to turn its output off, though swaymsg reports success. Only sway
+// has the IPC for it.
+bool OutputOff(Compositor& sway) {
+  if (!sway.Command("output HEADLESS-1 power off") && !sway.Command("output HEADLESS-1 dpms off")) {
+    return false;
+  }
+  return std::regex_search(sway.Outputs(), std::regex(R"re("(power|dpms)": ?false)re"));
+}
+
+const Unseen kUnseen[] = {
+    {"OutputOff", "sway's headless backend keeps its output on, and others have no IPC", OutputOff,
+     [](Compositor& sway) {
+       if (!sway.Command("output HEADLESS-1 power on")) {
+         sway.Command("output HEADLESS-1 dpms on");
+       }
+     }},
+    // Stopped, it shows nothing new and sends nothing, frame callbacks included.
+    {"CompositorStopped", "",
+     [](Compositor& sway) {
+       sway.Signal(SIGSTOP);
+       return true;
+     },
+     [](Compositor& sway) { sway.Signal(SIGCONT); }},
+};
+
+void PrintTo(const Unseen& unseen, std::ostream* out) {
+  *out << unseen.name;
+}
+
+class WaylandUnseen : public WaylandDesktop, public ::testing::WithParamInterface<Unseen> {};
+
+// While the compositor shows nothing, it sends no frame callback: the program rests, waking a few
+// times a second at most where it woke once a tick, and asks for no move. Shown again, the
+// callback it still awaits comes, and it glides on.
+TEST_P(WaylandUnseen, RestsWhileNotShownAndGlidesOnOnceShown) {
+  WaylandGlider glider(sway, {"WAYLAND_DEBUG=1"});
+  const pid_t pid = glider.process().pid();
+  Seen();
+  const auto gliding = WakeUpsPerSecond(pid, 1s);
+  ASSERT_TRUE(gliding);
+  // A tick a hundredth of a second: well above the bound for resting, even when loaded.
+  EXPECT_GE(*gliding, 30.0);
+  const std::size_t beforeHidden = LogSize(glider);
+  if (!GetParam().hide(sway)) {
+    GTEST_SKIP() << GetParam().name << ": not on this " << sway.name() << ", " << GetParam().cannot;
+  }
+  std::optional<double> hidden;
+  long movesWhileHidden = -1;
+  EXPECT_TRUE(WaitFor([&] {
+    const std::size_t from = LogSize(glider);
+    hidden = WakeUpsPerSecond(pid, 1s);
+    movesWhileHidden = MarginsAskedSince(glider.process().Stderr(), from);
+    return hidden && *hidden < 10.0 && movesWhileHidden == 0;
+  })) << "wake-ups per second: "
+      << hidden.value_or(-1) << ", moves asked for " << movesWhileHidden;
+  // It stopped within a few ticks of being hidden, not once the compositor's socket had filled
+  // up (a stopped compositor reads nothing; the socket takes a couple of hundred ticks' moves).
+  EXPECT_LT(MarginsAskedSince(glider.process().Stderr(), beforeHidden), 50);
+  std::fprintf(stderr, "wake-ups per second: %.1f gliding, %.1f not shown; %ld moves until rest\n",
+               *gliding, hidden.value_or(-1),
+               MarginsAskedSince(glider.process().Stderr(), beforeHidden));
+  ASSERT_TRUE(glider.process().Running()) << glider.process().Stderr();
+  const std::size_t beforeShown = LogSize(glider);
+  GetParam().show(sway);
+  EXPECT_TRUE(
+      WaitFor([&] { return MarginsAskedSince(glider.process().Stderr(), beforeShown) >= 2; }));
+  const Rect back = Seen();
+  EXPECT_TRUE(WaitFor([&] { return !(Seen() == back); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WaylandUnseen, ::testing::ValuesIn(kUnseen),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // At 1.5 sway reports the integer scale 2 and offers viewporter only: the scale follows from the
 // mode and the logical size, and the picture covers its own size in device pixels (at the

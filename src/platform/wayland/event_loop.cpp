@@ -41,6 +41,21 @@ void WaylandNative::Deliver(const PendingInput& input, bool moveFollows) {
     case PendingInput::Kind::Closed:
       Core()->Close(UnloadMode::FormControlMenu);
       break;
+    case PendingInput::Kind::Shown:
+      Core()->Seen(true);
+      break;
+  }
+}
+
+// Just before a tick, with what the compositor said by then dispatched: a commit it has not shown
+// for a while means that nobody can see the window. While it rests there is no commit, and the
+// last one's callback, still awaited, is what ends the rest.
+void WaylandNative::EveryTurn(std::int64_t now) {
+  if (!window_) {
+    return;
+  }
+  if (const auto since = window_->unshownSince(); since && now - *since >= kUnseenAfterNs) {
+    Core()->Seen(false);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/posix/tick_clock.hpp"
 #include "platform/runtime_error.hpp"
 
 namespace glider::wayland {
@@ -53,6 +54,9 @@ LayerWindow::LayerWindow(Connection& connection) : connection_(connection) {
 }
 
 LayerWindow::~LayerWindow() {
+  if (frame_ != nullptr) {
+    wl_callback_destroy(frame_);
+  }
   for (PendingSync& sync : syncs_) {
     wl_callback_destroy(sync.callback);
   }
@@ -125,7 +129,14 @@ void LayerWindow::SetPlace(const PixelRect& place) {
   place_ = place;
 }
 
+// The frame callback is asked for before the commit: it is part of what the commit applies.
 void LayerWindow::Commit(PixelPoint place) {
+  if (frame_ == nullptr) {
+    static constexpr wl_callback_listener kFrameListener = {.done = OnFrame};
+    frame_ = wl_surface_frame(surface_);
+    wl_callback_add_listener(frame_, &kFrameListener, this);
+    unshownSince_ = MonotonicNow();
+  }
   wl_surface_commit(surface_);
   if (committed) {
     committed(place);
@@ -145,6 +156,16 @@ void LayerWindow::OnSynced(void* data, wl_callback* callback, std::uint32_t /*ti
   window.syncs_.pop_front();
   if (window.applied) {
     window.applied(place);
+  }
+}
+
+void LayerWindow::OnFrame(void* data, wl_callback* callback, std::uint32_t /*time*/) {
+  auto& window = *static_cast<LayerWindow*>(data);
+  wl_callback_destroy(callback);
+  window.frame_ = nullptr;
+  window.unshownSince_.reset();
+  if (window.shown) {
+    window.shown();
   }
 }
 

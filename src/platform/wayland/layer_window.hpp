@@ -4,10 +4,17 @@
 // task-bar entry, and none exists to carry a window icon, so the built-in icon is not shown here.
 //
 // Every commit is followed by a sync; its answer tells that the compositor has applied that
-// place, which the pointer's position is measured against (pointer_position.hpp). The picture is
-// attached once at the first show and again only when the output's scale changes. Where the
-// compositor offers fractional-scale and viewporter, the surface hears its preferred scale and
-// a fractional one is shown through a viewport.
+// place, which the pointer's position is measured against (pointer_position.hpp). Every commit
+// also asks for a frame callback unless one asked before is still awaited: the compositor sends
+// it once it has shown the surface, and none while it shows nothing of it (the output off, the
+// session locked), which is how the backend knows that it cannot be seen. Only one is awaited at
+// a time: a compositor answers every one asked so far when it shows the surface, so the oldest
+// tells as much as all of them, and the one awaited while the window rests is the one that says
+// it is shown again.
+//
+// The picture is attached once at the first show and again only when the output's scale
+// changes. Where the compositor offers fractional-scale and viewporter, the surface hears its
+// preferred scale and a fractional one is shown through a viewport.
 //
 // A compositor that closes the surface before its first configure has refused it: Show raises
 // the run-time error that says so.
@@ -55,6 +62,11 @@ class LayerWindow {
   std::function<void(PixelPoint)> committed;
   // The compositor's preferred scale for the surface, in 120ths, came or changed.
   std::function<void()> scaleNews;
+  // The compositor has shown a commit of ours: a frame callback came.
+  std::function<void()> shown;
+  // Since when (the monotonic clock, ns) a commit of ours has waited to be shown; nothing when
+  // the compositor has shown every one.
+  std::optional<std::int64_t> unshownSince() const { return unshownSince_; }
   // The last preferred scale the compositor sent, where it sends one.
   std::optional<int> preferredScale() const { return preferred120_; }
 
@@ -70,6 +82,7 @@ class LayerWindow {
   static void OnEnter(void* data, wl_surface* surface, wl_output* output);
   static void OnLeave(void* data, wl_surface* surface, wl_output* output);
   static void OnSynced(void* data, wl_callback* callback, std::uint32_t time);
+  static void OnFrame(void* data, wl_callback* callback, std::uint32_t time);
   void SetPlace(const PixelRect& place);
   void Commit(PixelPoint place);
 
@@ -85,6 +98,8 @@ class LayerWindow {
   PixelRect place_;
   PixelSize size_;  // the surface's, as last set
   std::list<PendingSync> syncs_;
+  wl_callback* frame_ = nullptr;  // the frame callback awaited
+  std::optional<std::int64_t> unshownSince_;
 };
 
 }  // namespace glider::wayland

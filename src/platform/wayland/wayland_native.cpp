@@ -54,6 +54,7 @@ void WaylandNative::Make(glider::PixelSize /*design*/) {
   window_->scaleNews = [this] { outputNews_ = true; };
   window_->entered = [this](wl_output* output, bool inside) { OnEntered(output, inside); };
   window_->closed = [this] { pending_.push_back({PendingInput::Kind::Closed, 0, 0, {}}); };
+  window_->shown = [this] { pending_.push_back({PendingInput::Kind::Shown, 0, 0, {}}); };
 }
 
 WaylandNative::~WaylandNative() {

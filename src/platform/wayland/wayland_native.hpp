@@ -16,6 +16,8 @@
 //  [x] Takes a close asked for by the system          (Close: FormControlMenu)
 //  [ ] Takes the end of the session                   (Close: AppWindows)
 //  [x] Takes the close signals                        (Close: CloseSignals)
+//  [x] Rests while nobody can see it                  (Seen)
+//  [ ] Comes back when minimised
 //
 // The Wayland backend's native operations, on libwayland-client, with the window as a layer
 // surface (layer_window.hpp). What it does:
@@ -31,8 +33,12 @@
 //   first point as the left button;
 // - the loop: while no button is held it wakes once a tick, reading what the compositor said
 //   meanwhile just before the tick; while one is held, it wakes for every event. A close signal
-//   also ends a wait for a compositor that does not read.
-// What it does not do: the window icon (layer surfaces carry none), a desktop-wide double-click
+//   also ends a wait for a compositor that does not read;
+// - whether it can be seen, from the frame callbacks (layer_window.hpp): a commit left unshown
+//   for kUnseenAfterNs tells the core that nobody can see the window, and it rests until the
+//   callback comes, which tells it that it is seen again.
+// What it does not do: minimising (a layer surface cannot be minimised, so it needs no way back),
+// the window icon (layer surfaces carry none), a desktop-wide double-click
 // setting (none exists: the core's defaults), the shift state (the surface never takes keyboard
 // focus), other people's moves (a layer surface learns of none), or anything the core does.
 // Sway keeps no surface on the output: a margin of -1 shows it one pixel beyond the edge.
@@ -92,7 +98,7 @@ class WaylandNative final : public TickLoopNative {
   // What the listeners heard, delivered to the core once the client library has returned: no
   // exception may pass through its dispatch.
   struct PendingInput {
-    enum class Kind { Move, Press, Release, LostRelease, Closed } kind;
+    enum class Kind { Move, Press, Release, LostRelease, Closed, Shown } kind;
     std::int16_t button = 0;  // for a move, the buttons held
     std::uint32_t timeMs = 0;
     PixelPoint at;  // the pointer on the output
@@ -100,6 +106,7 @@ class WaylandNative final : public TickLoopNative {
 
   // The loop (event_loop.cpp).
   void DispatchQueued() override;
+  void EveryTurn(std::int64_t now) override;
   void Sleep(std::int64_t timeoutNs) override;
   void Deliver(const PendingInput& input, bool moveFollows);
 
@@ -155,6 +162,11 @@ class WaylandNative final : public TickLoopNative {
   std::vector<std::unique_ptr<SeatInput>> seats_;
   std::vector<PendingInput> pending_;
 };
+
+// How long a commit may wait for its frame callback before the window counts as unseen: five
+// ticks, three frames of a 60 Hz output. A compositor merely slow for a moment costs nothing by
+// it: the callback comes, the window is seen at once and the core puts it where the glide stands.
+inline constexpr std::int64_t kUnseenAfterNs = 50'000'000;
 
 // wl_pointer.release and wl_touch.release came with version 3 of the seat.
 inline constexpr std::uint32_t kInputReleaseVersion = 3;
