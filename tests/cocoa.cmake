@@ -62,7 +62,7 @@ if(GLIDER_HEAVY_TESTS AND GLIDER_X11)
     PanelDesktop.* Desktop.DragFollows* Desktop.Thrown* Desktop.StillClick*
     Desktop.DoubleClick* Desktop.WindowManagersClose* Desktop.SignalsEnd* Desktop.SignalMidDrag*
     Desktop.ASignalEndsItWhileAnotherClientHoldsTheServer Desktop.AReleaseLost*
-    Desktop.StormOfPointerMoves*)
+    Desktop.StormOfPointerMoves* CocoaSmallDesktop.*)
   list(JOIN gnustep_suite ":" gnustep_filter)
   add_test(NAME gnustep_e2e
            COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cocoa/with_gnustep.sh"
