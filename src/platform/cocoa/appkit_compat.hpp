@@ -37,8 +37,8 @@ inline NSArray* GliderCommonModes() {
 #define NSAlertStyleCritical NSCriticalAlertStyle
 #endif
 
-// The displays' sleep and wake, which GNUstep does not name: by macOS's names for them, which a
-// workspace notification of that name would come by.
+// The displays' sleep and wake, which GNUstep does not name: macOS's names, so that a workspace
+// notification by either name reaches the same handlers there.
 #define NSWorkspaceScreensDidSleepNotification @"NSWorkspaceScreensDidSleepNotification"
 #define NSWorkspaceScreensDidWakeNotification @"NSWorkspaceScreensDidWakeNotification"
 // The window's occlusion state (macOS 10.9), as macOS numbers it.
