@@ -1,10 +1,12 @@
 # The Cocoa backend: on by default on Apple, where it is the program (a .app bundle); elsewhere
 # off, and on Linux a test build against GNUstep (glider_gnustep), never packaged or installed.
 #
-# Its coordinates and scale rule are plain C++ (glider_cocoa_points), built everywhere so that
-# their unit tests run on every build.
-add_library(glider_cocoa_points STATIC src/platform/cocoa/screen_points.cpp)
-glider_layer(glider_cocoa_points HEADERS platform/cocoa/screen_points.hpp)
+# Its coordinates, scale rule and timer grid are plain C++ (glider_cocoa_points), built everywhere
+# so that their unit tests run on every build.
+add_library(glider_cocoa_points STATIC src/platform/cocoa/screen_points.cpp
+                                       src/platform/cocoa/timer_grid.cpp)
+glider_layer(glider_cocoa_points HEADERS platform/cocoa/screen_points.hpp
+                                         platform/cocoa/timer_grid.hpp)
 target_link_libraries(glider_cocoa_points PUBLIC glider_platform)
 
 if(APPLE)

@@ -1,10 +1,11 @@
-# The Cocoa backend's tests: its coordinates and scale rule on every build; where its GNUstep
-# build is made, the include rule's cases for it and, with the heavy tests, the end-to-end suite.
+# The Cocoa backend's tests: its coordinates, scale rule and timer grid on every build; where its
+# GNUstep build is made, the include rule's cases for it and, with the heavy tests, the end-to-end
+# suite.
 # (Not in the Windows build, whose logic the unit tests check under Wine: nothing of it is here.)
 if(GLIDER_WIN32)
   return()
 endif()
-add_executable(cocoa_unit_tests unit/cocoa_points_test.cpp)
+add_executable(cocoa_unit_tests unit/cocoa_points_test.cpp unit/cocoa_timer_test.cpp)
 target_link_libraries(cocoa_unit_tests PRIVATE glider_cocoa_points GTest::gtest_main)
 gtest_discover_tests(cocoa_unit_tests NO_PRETTY_VALUES PROPERTIES LABELS unit)
 
@@ -48,12 +49,20 @@ if(GLIDER_HEAVY_TESTS AND GLIDER_X11)
   target_compile_definitions(cocoa_e2e_tests PRIVATE GLIDER_BINARY="$<TARGET_FILE:glider_gnustep>"
                                                     GLIDER_SANITIZED=$<BOOL:${GLIDER_SANITIZE}>)
   add_dependencies(cocoa_e2e_tests glider_gnustep)
+  # What tells the program of the displays' sleep and the session's change, as the workspace does.
+  add_executable(workspace_post cocoa/workspace_post.mm)
+  target_include_directories(workspace_post SYSTEM PRIVATE ${gnustep_includes})
+  target_compile_options(workspace_post PRIVATE ${gnustep_compile} -std=c++20)
+  target_link_libraries(workspace_post PRIVATE ${gnustep_libs})
+  target_compile_definitions(cocoa_e2e_tests PRIVATE
+                             GLIDER_WORKSPACE_POST="$<TARGET_FILE:workspace_post>")
+  add_dependencies(cocoa_e2e_tests workspace_post)
   set(gnustep_suite
     Desktop.Cocoa* CocoaNoDisplay.* Desktop.Glides* SmallDesktop.Bounces* TinyDesktop.*
     PanelDesktop.* Desktop.DragFollows* Desktop.Thrown* Desktop.StillClick*
     Desktop.DoubleClick* Desktop.WindowManagersClose* Desktop.SignalsEnd* Desktop.SignalMidDrag*
     Desktop.ASignalEndsItWhileAnotherClientHoldsTheServer Desktop.AReleaseLost*
-    Desktop.StormOfPointerMoves*)
+    Desktop.StormOfPointerMoves* CocoaSmallDesktop.*)
   list(JOIN gnustep_suite ":" gnustep_filter)
   add_test(NAME gnustep_e2e
            COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cocoa/with_gnustep.sh"

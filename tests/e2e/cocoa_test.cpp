@@ -7,7 +7,12 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "desktop_fixture.hpp"
 
@@ -88,6 +93,185 @@ TEST_F(Desktop, CocoaShowsThePictureOneToOneAsTheSystemDecodesIt) {
   };
   EXPECT_TRUE(WaitFor(matches)) << "mean difference " << at << " at the window's place, " << nearest
                                 << " one pixel off";
+}
+
+// The program's wake-ups since it started: its context switches, as the kernel counts them.
+long WakeUps(pid_t pid) {
+  return StatusValue(pid, "voluntary_ctxt_switches") +
+         StatusValue(pid, "nonvoluntary_ctxt_switches");
+}
+
+// Wake-ups a second over a span of its own: a measurement, not a wait for a state.
+double WakeUpsPerSecond(pid_t pid) {
+  const auto began = std::chrono::steady_clock::now();
+  const long before = WakeUps(pid);
+  std::this_thread::sleep_for(1500ms);
+  const long after = WakeUps(pid);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  return static_cast<double>(after - before) / seconds;
+}
+
+// Tells the program what the workspace tells every application: the notifications named.
+void PostToTheWorkspace(XServer& server, const char* name) {
+  Process post({GLIDER_WORKSPACE_POST, name}, server.name());
+  ASSERT_EQ(post.WaitExit(), 0) << name << ": " << post.Stderr();
+}
+
+// One axis of the glide: a step of one pixel a tick, turned where the window stands beyond the
+// band from 0 to `bandEnd` and heads further out (Form1's Timer1).
+struct Axis {
+  int at;
+  int step;
+  int bandEnd;
+  void Tick() {
+    if ((at < 0 && step < 0) || (at > bandEnd && step > 0)) {
+      step = -step;
+    }
+    at += step;
+  }
+};
+
+// A band of 36 x 32 pixels: a rest of a second and a half bounces on both axes, and the two
+// together repeat only every 1292 ticks, so a place tells the ticks it stands for.
+class CocoaSmallDesktop : public Desktop {
+ public:
+  static constexpr int kBandX = 36;
+  static constexpr int kBandY = 32;
+  CocoaSmallDesktop() : Desktop(kPictureWidth + kBandX, kPictureHeight + kBandY) {}
+};
+
+using Clock = std::chrono::steady_clock;
+
+// The workspace's signs that nobody can see the screen: the displays asleep, the session handed
+// to another user. While either lasts the program rests: it stops where it stands and wakes far
+// less often than while it glides; when it ends, the window stands where the glide would stand
+// had it gone on, bounces on both axes included, and glides on from there. The ticks it stands
+// for are bounded by the test's own clock: at least those from the last move seen before the
+// rest to the end of the rest, at most those from the sign until the first move after it, with
+// room for one late tick before the sign and one owed after it.
+TEST_F(CocoaSmallDesktop, RestsWhileTheDisplaysSleepOrTheSessionIsAwayAndComesBackOnTheGlide) {
+  struct Case {
+    const char* away;
+    const char* back;
+  };
+  const Case cases[] = {
+      {"NSWorkspaceScreensDidSleepNotification", "NSWorkspaceScreensDidWakeNotification"},
+      {"NSWorkspaceSessionDidResignActiveNotification",
+       "NSWorkspaceSessionDidBecomeActiveNotification"},
+  };
+  constexpr auto kTick = std::chrono::milliseconds(10);
+  constexpr long kLateTicks = 50;  // a late tick on a loaded machine, not a measurement
+  Glider glider(server);
+  const pid_t pid = glider.process().pid();
+  std::fprintf(stderr, "gliding: %.0f wake-ups a second\n", WakeUpsPerSecond(pid));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.away);
+    MoveWatch watch(server, glider.window());
+    // Each move as it is first seen, and when.
+    std::vector<std::pair<Rect, Clock::time_point>> seen;
+    const auto follow = [&] {
+      const std::vector<Rect>& moves = watch.Take();
+      while (seen.size() < moves.size()) {
+        seen.emplace_back(moves[seen.size()], Clock::now());
+      }
+    };
+    ASSERT_TRUE(WaitFor([&] {
+      follow();
+      return seen.size() >= 2;
+    })) << "it does not glide";
+    const Clock::time_point away = Clock::now();
+    PostToTheWorkspace(server, c.away);
+    const std::optional<Rect> stopped = HeldStill(server, glider);
+    ASSERT_TRUE(stopped.has_value()) << "it glides on";
+    follow();
+    ASSERT_GE(seen.size(), 2U);
+    ASSERT_EQ(seen.back().first, *stopped);
+    const Rect before = seen[seen.size() - 2].first;
+    const Clock::time_point stoppedSeen = seen.back().second;
+
+    const double resting = WakeUpsPerSecond(pid);
+    std::fprintf(stderr, "resting: %.1f wake-ups a second\n", resting);
+    EXPECT_LT(resting, 10.0);
+    EXPECT_EQ(glider.Geometry().x, stopped->x);
+
+    watch.Clear();
+    seen.clear();
+    const Clock::time_point back = Clock::now();
+    PostToTheWorkspace(server, c.back);
+    ASSERT_TRUE(WaitFor([&] {
+      follow();
+      return seen.size() >= 6;
+    })) << "it does not glide again";
+    const Rect first = seen.front().first;
+    const long least = (back - stoppedSeen) / kTick - 1;
+    const long most = (seen.front().second - away) / kTick + 1 + kLateTicks;
+    Axis x{stopped->x, stopped->x - before.x, kBandX};
+    Axis y{stopped->y, stopped->y - before.y, kBandY};
+    std::vector<long> matching;
+    for (long ticks = 1; ticks <= most; ++ticks) {
+      x.Tick();
+      y.Tick();
+      if (ticks >= least && x.at == first.x && y.at == first.y) {
+        matching.push_back(ticks);
+      }
+    }
+    EXPECT_FALSE(matching.empty())
+        << "stopped at " << stopped->x << "," << stopped->y << ", back at " << first.x << ","
+        << first.y << ": not where " << least << " to " << most << " ticks of the glide put it";
+    // And on from there, a pixel a tick on each axis.
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+      EXPECT_EQ(std::abs(seen[i].first.x - seen[i - 1].first.x), 1) << "move " << i;
+      EXPECT_EQ(std::abs(seen[i].first.y - seen[i - 1].first.y), 1) << "move " << i;
+    }
+  }
+}
+
+// With no Dock icon and no task-bar button, a minimised window could never come back: iconified
+// by the window manager (xdotool windowminimize, a minimise key: WM_CHANGE_STATE to the root),
+// it is mapped again at once and glides on.
+TEST_F(Desktop, CocoaIconifiedByTheManagerIsShownAgainAndGlidesOn) {
+  Glider glider(server);
+  ::Display* display = server.display();
+  XSelectInput(display, glider.window(), StructureNotifyMask);
+  XSync(display, False);
+  ASSERT_NE(XIconifyWindow(display, glider.window(), DefaultScreen(display)), 0);
+  XFlush(display);
+  // The manager did iconify it: the window was unmapped.
+  bool unmapped = false;
+  EXPECT_TRUE(WaitFor([&] {
+    XEvent event;
+    while (XCheckTypedWindowEvent(display, glider.window(), UnmapNotify, &event)) {
+      unmapped = true;
+    }
+    return unmapped;
+  })) << "the manager did not iconify it";
+  XSelectInput(display, glider.window(), NoEventMask);
+  // Mapped, and in the state the manager keeps for a window it shows (ICCCM's WM_STATE).
+  const auto shown = [&] {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, glider.window(), &attributes);
+    const Atom wmState = server.atom("WM_STATE");
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    long state = WithdrawnState;
+    if (XGetWindowProperty(display, glider.window(), wmState, 0, 2, False, wmState, &type, &format,
+                           &count, &left, &data) == Success &&
+        data != nullptr && format == 32 && count > 0) {
+      state = *reinterpret_cast<const long*>(data);
+    }
+    if (data != nullptr) {
+      XFree(data);
+    }
+    return attributes.map_state == IsViewable && state == NormalState;
+  };
+  EXPECT_TRUE(WaitFor(shown)) << "it stays iconified";
+  const std::vector<Rect> moves = WatchMoves(server, glider.window(), 5);
+  EXPECT_EQ(moves.size(), 5U) << "it does not glide";
+  EXPECT_TRUE(shown());
 }
 
 TEST(CocoaNoDisplay, EndsWithAMessageAndFailure) {

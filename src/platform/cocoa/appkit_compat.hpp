@@ -37,12 +37,22 @@ inline NSArray* GliderCommonModes() {
 #define NSAlertStyleCritical NSCriticalAlertStyle
 #endif
 
+// The displays' sleep and wake, which GNUstep does not name: macOS's names, so that a workspace
+// notification by either name reaches the same handlers there.
+#define NSWorkspaceScreensDidSleepNotification @"NSWorkspaceScreensDidSleepNotification"
+#define NSWorkspaceScreensDidWakeNotification @"NSWorkspaceScreensDidWakeNotification"
+// The window's occlusion state (macOS 10.9), as macOS numbers it.
+enum : NSUInteger { NSWindowOcclusionStateVisible = 1UL << 1U };
+
 // Declared so that the calls compile; each is made only where the object answers to it.
 @interface NSApplication (GliderMacOS)
 - (BOOL)setActivationPolicy:(NSApplicationActivationPolicy)policy;
 @end
 @interface NSTimer (GliderMacOS)
 - (void)setTolerance:(NSTimeInterval)tolerance;
+@end
+@interface NSWindow (GliderMacOS)
+- (NSUInteger)occlusionState;
 @end
 #endif
 
@@ -55,6 +65,17 @@ inline bool GliderTellsMovesTruly() {
   return false;
 #else
   return true;
+#endif
+}
+
+// Whether the window manager puts the window away before AppKit hears of it: under X11 a
+// manager iconifies it itself (a minimise key, another client's request) and GNUstep then tells
+// the window it was miniaturised. On macOS only the application minimises its windows.
+inline bool GliderIconifiedByOthers() {
+#ifdef GNUSTEP
+  return true;
+#else
+  return false;
 #endif
 }
 

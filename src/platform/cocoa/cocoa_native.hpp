@@ -16,10 +16,15 @@
 //  [x] Takes a close asked for by the system          (Close: FormControlMenu)
 //  [x] Takes the end of the session                   (Close: AppWindows)
 //  [x] Takes the close signals                        (Close: CloseSignals)
+//  [x] Rests while nobody can see it                  (Seen)
+//  [x] Comes back when minimised
 // Moves: AppKit merges them where mouse coalescing is on, as it is by default.
 // Double-clicks: the core counts them, by the system's double-click time.
 // The place and the lost release are macOS's: GNUstep, the test build, tells neither
 // truly (appkit_compat.hpp).
+// Seen: the displays asleep, the session another user's, the window covered whole (occlusion,
+// macOS 10.9). Minimised: refused; under X11 (GNUstep), where the manager iconifies it first,
+// shown again.
 //
 // The Cocoa backend's native operations (native_window.hpp) on AppKit, in Objective-C++ with
 // manual retain and release: one borderless window above ordinary windows, a flipped view that
@@ -44,8 +49,10 @@ namespace glider::cocoa {
 class CocoaNative;
 }  // namespace glider::cocoa
 
-// The window: borderless, yet it can be the key window, and AppKit leaves its frame as asked.
+// The window: borderless, yet it can be the key window, AppKit leaves its frame as asked, and it
+// is never minimised.
 @interface GliderWindow : NSWindow
+- (void)stayShown;
 @end
 
 // Image1: the picture, drawn from the top-left; the mouse's presses, drags and releases.
@@ -95,6 +102,7 @@ class CocoaNative final : public NativeWindow {
     }
     error_ = Guarded([&] { deliver(*core_); });
     StopIfOver();
+    FollowRest();
   }
   // Image1's picture, into the view being drawn.
   void DrawPicture();
@@ -107,6 +115,10 @@ class CocoaNative final : public NativeWindow {
   void Launched() { launched_ = true; }
   bool Unloaded() const;
   bool Failed() const { return static_cast<bool>(error_); }
+  // Whether the core rests, and the run loop with it; and Timer1 put off or taken up again to
+  // match, as each delivery may have changed it.
+  bool Resting() const;
+  void FollowRest();
   void StopIfOver();
   // Leaves the application's loop.
   void Stop();

@@ -1,7 +1,12 @@
 // The Cocoa run loop: the application's own, with Timer1 an NSTimer, the close signals' pipe
 // watched by a file handle, and the application's and the window's delegate handing what comes
 // to the core. Each callback has a pool of its own, and none lets a C++ exception reach AppKit.
+//
+// While the window rests (nobody can see it, nobody holds it) the timer is put off to the
+// distant future, so that nothing wakes the program until AppKit says something; it takes up its
+// old beat again once the window rests no more (timer_grid.hpp).
 #include "platform/cocoa/cocoa_native.hpp"
+#include "platform/cocoa/timer_grid.hpp"
 #include "platform/policy.hpp"
 #include "platform/posix/close_signals.hpp"
 #include "platform/runtime_error.hpp"
@@ -15,9 +20,17 @@ using glider::cocoa::CocoaNative;
   glider::CloseSignals* signals_;
   NSFileHandle* signalPipe_;
   NSTimer* timer_;
+  NSDate* due_;  // while the timer is put off: when it was due
   id activity_;
+  // Why nobody may see the window: the displays sleep, the session is another user's (or the
+  // login window's), or the window is covered whole (also while the screen is locked or the
+  // screen saver runs).
+  bool screensAsleep_;
+  bool sessionAway_;
+  bool covered_;
 }
 - (id)initWithOwner:(CocoaNative*)owner signals:(glider::CloseSignals*)signals;
+- (void)followRest;
 - (void)finish;
 @end
 
@@ -73,8 +86,101 @@ using glider::cocoa::CocoaNative;
                selector:@selector(screensChanged:)
                    name:NSApplicationDidChangeScreenParametersNotification
                  object:NSApp];
+    // The displays and the session are the workspace's, told on its own notification centre.
+    NSNotificationCenter* workspace = [[NSWorkspace sharedWorkspace] notificationCenter];
+    [workspace addObserver:self
+                  selector:@selector(screensSlept:)
+                      name:NSWorkspaceScreensDidSleepNotification
+                    object:nil];
+    [workspace addObserver:self
+                  selector:@selector(screensWoke:)
+                      name:NSWorkspaceScreensDidWakeNotification
+                    object:nil];
+    [workspace addObserver:self
+                  selector:@selector(sessionResigned:)
+                      name:NSWorkspaceSessionDidResignActiveNotification
+                    object:nil];
+    [workspace addObserver:self
+                  selector:@selector(sessionBecameActive:)
+                      name:NSWorkspaceSessionDidBecomeActiveNotification
+                    object:nil];
   }
   [pool release];
+}
+
+// The reasons together, as one: seen unless any of them hides the window.
+- (void)tellSeen {
+  const bool seen = !screensAsleep_ && !sessionAway_ && !covered_;
+  owner_->Deliver([seen](CoreInput& core) { core.Seen(seen); });
+}
+
+- (void)screensSlept:(NSNotification*)notification {
+  (void)notification;
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  screensAsleep_ = true;
+  [self tellSeen];
+  [pool release];
+}
+
+- (void)screensWoke:(NSNotification*)notification {
+  (void)notification;
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  screensAsleep_ = false;
+  [self tellSeen];
+  [pool release];
+}
+
+- (void)sessionResigned:(NSNotification*)notification {
+  (void)notification;
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  sessionAway_ = true;
+  [self tellSeen];
+  [pool release];
+}
+
+- (void)sessionBecameActive:(NSNotification*)notification {
+  (void)notification;
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  sessionAway_ = false;
+  [self tellSeen];
+  [pool release];
+}
+
+// The window's delegate hears of it (macOS 10.9 and later; GNUstep tells no occlusion).
+- (void)windowDidChangeOcclusionState:(NSNotification*)notification {
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  NSWindow* window = [notification object];
+  if ([window respondsToSelector:@selector(occlusionState)]) {
+    covered_ = ([window occlusionState] & NSUInteger { NSWindowOcclusionStateVisible }) == 0;
+    [self tellSeen];
+  }
+  [pool release];
+}
+
+// Minimised all the same, by a way that asked the window nothing: shown again.
+- (void)windowDidMiniaturize:(NSNotification*)notification {
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  [[notification object] deminiaturize:nil];
+  [pool release];
+}
+
+// Put off while the window rests; on its old beat again once it rests no more.
+- (void)followRest {
+  if (timer_ == nil) {
+    return;
+  }
+  const bool resting = owner_->Resting();
+  if (resting && due_ == nil) {
+    due_ = [[timer_ fireDate] retain];
+    [timer_ setFireDate:[NSDate distantFuture]];
+  } else if (!resting && due_ != nil) {
+    const NSTimeInterval resumed =
+        glider::cocoa::LastGridPoint([due_ timeIntervalSinceReferenceDate], [timer_ timeInterval],
+                                     [NSDate timeIntervalSinceReferenceDate]);
+    [timer_ setFireDate:[NSDate dateWithTimeIntervalSinceReferenceDate:resumed]];
+    [due_ release];
+    due_ = nil;
+  }
 }
 
 - (void)tick:(NSTimer*)timer {
@@ -133,7 +239,10 @@ using glider::cocoa::CocoaNative;
   [timer_ invalidate];
   [timer_ release];
   timer_ = nil;
+  [due_ release];
+  due_ = nil;
   [[NSNotificationCenter defaultCenter] removeObserver:self];
+  [[[NSWorkspace sharedWorkspace] notificationCenter] removeObserver:self];
   [signalPipe_ release];
   signalPipe_ = nil;
   if (activity_ != nil) {
@@ -156,6 +265,7 @@ void CocoaNative::Run(CoreInput& core) {
     signals_.emplace();
   }
   GliderController* controller = [[GliderController alloc] initWithOwner:this signals:&*signals_];
+  controller_ = controller;
   [NSApp setDelegate:controller];
   [window_ setDelegate:controller];
   launched_ = false;
@@ -173,12 +283,21 @@ void CocoaNative::Run(CoreInput& core) {
   [window_ setDelegate:nil];
   [NSApp setDelegate:nil];
   [controller finish];
+  controller_ = nil;
   [controller release];
   core_ = nullptr;
   [pool release];
   if (error_) {
     std::rethrow_exception(error_);
   }
+}
+
+bool CocoaNative::Resting() const {
+  return core_ != nullptr && !error_ && core_->Resting();
+}
+
+void CocoaNative::FollowRest() {
+  [static_cast<GliderController*>(controller_) followRest];
 }
 
 bool CocoaNative::Unloaded() const {
