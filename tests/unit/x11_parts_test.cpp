@@ -131,7 +131,7 @@ TEST(ReturnGuardTest, GivesUpOnAManagerThatUnmapsItAgainAtOnce) {
   EXPECT_EQ(returns, ReturnGuard::kQuickReturns);
   // The manager maps it itself, and leaves it for a second: a later minimise is answered again.
   guard.Returned(now += 10 * kMs);
-  guard.WentAway(now += ReturnGuard::kKeptNs + kMs);
+  guard.WentAway(now + ReturnGuard::kKeptNs + kMs);
   EXPECT_TRUE(guard.MayBringBack());
 }
 
