@@ -2,7 +2,8 @@
 // Xvfb under openbox, everything observed from outside the programs:
 // - CPU per tick of the program, of the X server and of the window manager (their CPU clocks),
 // - X requests per tick (the RECORD extension, counting the program's requests by opcode),
-// - the program's wake-ups per tick (its voluntary context switches),
+// - the program's wake-ups per tick (its voluntary context switches), and its wake-ups per second
+//   (voluntary and involuntary) while it glides and while the screen saver has the screen,
 // - ticks delivered per second and the intervals between them (the window's moves),
 // - peak resident memory (VmHWM), start-up (exec until the picture shows at the centre),
 // - drag response (a burst of pointer moves at 1 kHz; time until the window stands where the
@@ -50,6 +51,8 @@ struct Run {
   double wmPerTickUs = 0;
   double requestsPerTick = 0;
   double wakeupsPerTick = 0;
+  double wakeupsPerSecond = 0;
+  double wakeupsPerSecondHidden = 0;
   std::map<int, long> opcodes;
   long peakKiB = 0;
   double ticksPerSecond = 0;
@@ -110,6 +113,28 @@ class RequestCounter {
   XRecordContext context_ = 0;
   std::map<int, long> opcodes_;
 };
+
+long WakeUps(pid_t pid) {
+  return StatusValue(pid, "voluntary_ctxt_switches") +
+         StatusValue(pid, "nonvoluntary_ctxt_switches");
+}
+
+// Wake-ups per second over `seconds` while the screen saver is on, as `xset s activate` puts it
+// on; a moment first for the program to hear of it.
+double HiddenWakeUpsPerSecond(XServer& server, pid_t pid, int seconds) {
+  XForceScreenSaver(server.display(), ScreenSaverActive);
+  XSync(server.display(), False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const long before = WakeUps(pid);
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  const double elapsed = Ms(Clock::now() - start) / 1000.0;
+  const double perSecond = static_cast<double>(WakeUps(pid) - before) / elapsed;
+  XForceScreenSaver(server.display(), ScreenSaverReset);
+  XSync(server.display(), False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  return perSecond;
+}
 
 double Percentile(std::vector<double> values, double p) {
   if (values.empty()) {
@@ -174,6 +199,7 @@ Run Measure(XServer& server, const Program& program, int seconds) {
 
   // Each time the program sleeps and is woken counts as a voluntary context switch.
   const long wakeups0 = StatusValue(process.pid(), "voluntary_ctxt_switches");
+  const long allWakeups0 = WakeUps(process.pid());
   const double cpu0 = CpuMs(process.pid());
   const double server0 = CpuMs(server.pid());
   const double wm0 = CpuMs(server.windowManagerPid());
@@ -208,12 +234,14 @@ Run Measure(XServer& server, const Program& program, int seconds) {
   run.wakeupsPerTick =
       static_cast<double>(StatusValue(process.pid(), "voluntary_ctxt_switches") - wakeups0) /
       static_cast<double>(ticks);
+  run.wakeupsPerSecond = static_cast<double>(WakeUps(process.pid()) - allWakeups0) / elapsed;
   run.opcodes = requests.opcodes();
   run.ticksPerSecond = static_cast<double>(ticks) / elapsed;
   run.p50 = Percentile(run.intervals, 0.5);
   run.p99 = Percentile(run.intervals, 0.99);
   run.max = Percentile(run.intervals, 1.0);
   XSelectInput(display, top, NoEventMask);
+  run.wakeupsPerSecondHidden = HiddenWakeUpsPerSecond(server, process.pid(), seconds);
 
   // The drag: a single move, then a burst of 2000 at 1 kHz.
   const auto at = [&](int x, int y) {
@@ -289,6 +317,8 @@ int main(int argc, char** argv) {
       {"window manager CPU per tick (us)", &Run::wmPerTickUs},
       {"X requests per tick", &Run::requestsPerTick},
       {"program wake-ups per tick", &Run::wakeupsPerTick},
+      {"program wake-ups per second, gliding", &Run::wakeupsPerSecond},
+      {"program wake-ups per second, screen saver on", &Run::wakeupsPerSecondHidden},
       {"ticks delivered per second", &Run::ticksPerSecond},
       {"tick interval p50 (ms)", &Run::p50},
       {"tick interval p99 (ms)", &Run::p99},

@@ -4,7 +4,7 @@
 # Does nothing when they are all there already.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libx11-dev libxrandr-dev libjpeg62-turbo-dev
+packages=(cmake g++ make pkg-config libx11-dev libxrandr-dev libxss-dev libjpeg62-turbo-dev
           libwayland-dev wayland-protocols libwayland-bin)
 while [[ $# -gt 0 ]]; do
   case "$1" in

@@ -229,17 +229,21 @@ TEST_F(Desktop, AReleaseLostToAnUnmapEndsTheDrag) {
   // A tick has seen there is no net displacement (HeldStill).
   ASSERT_TRUE(HeldStill(server, glider).has_value());
 
-  // The window goes away under the held button, which is let go meanwhile, and comes back. Not
-  // by a desktop switch, which leaves it shown: it is on every desktop.
+  // The window goes away under the held button, which is let go once it has gone, and comes
+  // back: the program maps it again itself. Not by a desktop switch, which leaves it shown: it is
+  // on every desktop.
+  ::Display* watch = XOpenDisplay(server.name().c_str());
+  ASSERT_NE(watch, nullptr);
+  XSelectInput(watch, glider.window(), StructureNotifyMask);
+  XSync(watch, False);
   XUnmapWindow(server.display(), glider.window());
   XSync(server.display(), False);
-  ASSERT_TRUE(WaitFor([&] { return !Viewable(server, glider.window()); }));
+  XEvent unmapped;
+  ASSERT_TRUE(WaitFor([&] {
+    return XCheckTypedWindowEvent(watch, glider.window(), UnmapNotify, &unmapped) != False;
+  }));
+  XCloseDisplay(watch);
   server.Button(1, false);
-  // A manager is through with the window once it has put it back on the root: mapped before,
-  // it may be left unshown.
-  ASSERT_TRUE(WaitFor([&] { return server.TopLevel(glider.window()) == glider.window(); }));
-  XMapWindow(server.display(), glider.window());
-  XSync(server.display(), False);
   ASSERT_TRUE(WaitFor([&] { return Viewable(server, glider.window()); }));
 
   // The pointer passes over it with no button held: it does not follow.

@@ -34,7 +34,7 @@ fi
 # The libraries the program links come in as dependencies, found by dpkg-shlibdeps.
 depends=$(dpkg-deb -f "$deb" Depends)
 names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
-for library in libwayland-client0 libwayland-cursor0 libx11-6 libjpeg62-turbo; do
+for library in libwayland-client0 libwayland-cursor0 libx11-6 libxss1 libjpeg62-turbo; do
   if ! grep -qx "$library" <<<"$names"; then
     echo "FAIL: the package does not depend on $library: $depends"
     exit 1

@@ -39,6 +39,9 @@ constexpr AtomName kAtomNames[] = {
     {"_XSETTINGS_SETTINGS", &Atoms::XSETTINGS_SETTINGS},
     {"RESOURCE_MANAGER", &Atoms::RESOURCE_MANAGER},
     {"_NET_WORKAREA", &Atoms::NET_WORKAREA},
+    {"WM_STATE", &Atoms::WM_STATE},
+    {"_NET_SHOWING_DESKTOP", &Atoms::NET_SHOWING_DESKTOP},
+    {"_NET_CURRENT_DESKTOP", &Atoms::NET_CURRENT_DESKTOP},
     {"MANAGER", &Atoms::MANAGER},
     {nullptr, &Atoms::XSETTINGS_SELECTION},
 };
@@ -104,6 +107,26 @@ Connection::Connection() {
   for (std::size_t i = 0; i < std::size(kAtomNames); ++i) {
     atoms_.*kAtomNames[i].field = interned[i];
   }
+}
+
+// Format-32 data comes as longs, sign-extended: only the low 32 bits are the value.
+std::optional<unsigned long> Connection::First32(Window window, Atom property) const {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, window, property, 0, 1, False, AnyPropertyType, &type, &format,
+                         &count, &after, &data) != Success ||
+      data == nullptr) {
+    return std::nullopt;
+  }
+  std::optional<unsigned long> value;
+  if (format == 32 && count == 1) {
+    value = *reinterpret_cast<const unsigned long*>(data) & 0xFFFFFFFFUL;
+  }
+  XFree(data);
+  return value;
 }
 
 Connection::~Connection() {

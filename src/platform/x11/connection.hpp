@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 
+#include <optional>
 #include <string>
 
 namespace glider::x11 {
@@ -32,6 +33,9 @@ struct Atoms {
   Atom XSETTINGS_SETTINGS;
   Atom RESOURCE_MANAGER;
   Atom NET_WORKAREA;
+  Atom WM_STATE;
+  Atom NET_SHOWING_DESKTOP;
+  Atom NET_CURRENT_DESKTOP;
   Atom MANAGER;
   Atom XSETTINGS_SELECTION;  // _XSETTINGS_S<screen>
 };
@@ -48,6 +52,8 @@ class Connection {
   int screen() const { return screen_; }
   Window root() const { return root_; }
   const Atoms& atoms() const { return atoms_; }
+  // The first 32-bit value of a window's property, of any type; nothing when it has none.
+  std::optional<unsigned long> First32(Window window, Atom property) const;
 
   // While one of these lives, X errors are not fatal: for reading other clients' windows, which
   // may vanish at any moment. It waits for the server's answers before it ends.

@@ -14,8 +14,10 @@ void X11Native::DispatchQueued() {
   }
 }
 
+// Whether it can be seen, from what the events of the turn said: the core ignores a repeat.
 void X11Native::EveryTurn(std::int64_t now) {
   WatchOthersGrab(now);
+  Core()->Seen(Seen(where_));
 }
 
 void X11Native::Dispatch(XEvent& event) {
@@ -23,7 +25,8 @@ void X11Native::Dispatch(XEvent& event) {
     ApplySettings();
     return;
   }
-  if (screen_.Handle(event) || !window_ || event.xany.window != window_->id()) {
+  if (OnRootSight(event) || screen_.Handle(event) || !window_ ||
+      event.xany.window != window_->id()) {
     return;
   }
   switch (event.type) {
@@ -46,12 +49,19 @@ void X11Native::Dispatch(XEvent& event) {
       break;
     case UnmapNotify:
       Core()->LoseRelease();
+      OnUnmap();
       break;
     case MapNotify:
       Core()->Mapped(managerToldPlace_);
+      OnMap();
+      break;
+    case VisibilityNotify:
+      OnVisibility(event.xvisibility);
       break;
     case PropertyNotify:
-      if (event.xproperty.state == PropertyNewValue) {
+      if (event.xproperty.atom == connection_.atoms().WM_STATE) {
+        Reconsider();
+      } else if (event.xproperty.state == PropertyNewValue) {
         window_->OnPropertyChange(event.xproperty.atom);
       }
       break;

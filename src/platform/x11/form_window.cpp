@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
 
 namespace glider::x11 {
@@ -20,10 +21,11 @@ constexpr unsigned long kEveryDesktop = 0xFFFFFFFF;  // _NET_WM_DESKTOP's "all d
 
 // Enter and leave tell when a grab took the pointer from us, the focus changes when one took the
 // keyboard; the structure, where the window is and whether it is still shown; the properties,
-// which desktop the manager has put it on.
+// which desktop the manager has put it on and whether it has iconified it; the visibility, whether
+// anything covers it whole.
 constexpr long kEventMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             EnterWindowMask | LeaveWindowMask | FocusChangeMask |
-                            StructureNotifyMask | PropertyChangeMask;
+                            StructureNotifyMask | PropertyChangeMask | VisibilityChangeMask;
 constexpr long kSourceApplication = 1;
 
 void SetAtoms(::Display* display, Window window, Atom property, const std::vector<Atom>& atoms) {
@@ -52,17 +54,14 @@ FormWindow::FormWindow(Connection& connection, int width, int height, Pixmap pic
   char name[] = "Form1";
   char* names[] = {name};
   XStringListToTextProperty(names, 1, &title);
-  XWMHints wmHints{};
-  wmHints.flags = InputHint | StateHint;
-  wmHints.input = True;  // clicked, it takes the focus, so the window manager's close key works
-  wmHints.initial_state = NormalState;
   XClassHint classHint{};
   char resName[] = "glider";
   char resClass[] = "Glider";
   classHint.res_name = resName;
   classHint.res_class = resClass;
   // Also sets WM_CLIENT_MACHINE and WM_LOCALE_NAME.
-  XSetWMProperties(display, window_, &title, &title, nullptr, 0, nullptr, &wmHints, &classHint);
+  XSetWMProperties(display, window_, &title, &title, nullptr, 0, nullptr, nullptr, &classHint);
+  SetWmHints(true);
   XFree(title.value);
   XChangeProperty(display, window_, atoms.NET_WM_NAME, atoms.UTF8_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(name), 5);
@@ -105,6 +104,15 @@ FormWindow::FormWindow(Connection& connection, int width, int height, Pixmap pic
 
 FormWindow::~FormWindow() {
   XDestroyWindow(connection_.display(), window_);
+}
+
+// Input: clicked, it takes the focus, so the window manager's close key works.
+void FormWindow::SetWmHints(bool input) {
+  XWMHints wmHints{};
+  wmHints.flags = InputHint | StateHint;
+  wmHints.input = input ? True : False;
+  wmHints.initial_state = NormalState;
+  XSetWMHints(connection_.display(), window_, &wmHints);
 }
 
 // A fixed size keeps window managers from offering to resize it and tiling ones from tiling it;
@@ -161,6 +169,42 @@ void FormWindow::AskManager(Atom message, long first, long second, long third, l
 void FormWindow::OnPropertyChange(Atom property) {
   if (property == connection_.atoms().NET_WM_DESKTOP) {
     KeepOnEveryDesktop();
+  }
+}
+
+WmState FormWindow::ManagerState() {
+  const std::optional<unsigned long> state =
+      connection_.First32(window_, connection_.atoms().WM_STATE);
+  if (!state) {
+    return WmState::Unmanaged;
+  }
+  switch (*state) {
+    case NormalState:
+      return WmState::Normal;
+    case IconicState:
+      return WmState::Iconic;
+    default:
+      return WmState::Withdrawn;
+  }
+}
+
+std::optional<unsigned long> FormWindow::Desktop() {
+  return connection_.First32(window_, connection_.atoms().NET_WM_DESKTOP);
+}
+
+// ICCCM: a client takes its window from Iconic back to Normal by mapping it. Managers activate
+// the window they de-iconify, which would give it the focus: for that one map it takes none.
+void FormWindow::MapAgain() {
+  if (!focusWithheld_) {
+    focusWithheld_ = true;
+    SetWmHints(false);
+  }
+  XMapWindow(connection_.display(), window_);
+}
+
+void FormWindow::OnMapped() {
+  if (std::exchange(focusWithheld_, false)) {
+    SetWmHints(true);
   }
 }
 

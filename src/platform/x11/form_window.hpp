@@ -7,9 +7,12 @@
 
 #include <X11/Xlib.h>
 
+#include <optional>
+
 #include "platform/bitmap.hpp"
 #include "platform/form_geometry.hpp"
 #include "platform/x11/connection.hpp"
+#include "platform/x11/whereabouts.hpp"
 
 namespace glider::x11 {
 
@@ -34,11 +37,22 @@ class FormWindow {
   // all of them.
   void OnPropertyChange(Atom property);
 
+  // What the manager wrote of the window: its WM_STATE, and the desktop it has it on (every
+  // desktop is 0xFFFFFFFF).
+  WmState ManagerState();
+  std::optional<unsigned long> Desktop();
+  // Maps it again after someone else unmapped it, asking for no focus: a window that comes back
+  // by itself is not to take the keyboard from the one the user is typing in.
+  void MapAgain();
+  // It is mapped: clicked, it takes the focus again.
+  void OnMapped();
+
  private:
   void SetSizeHints();
   void WriteState();
   void AskManager(Atom message, long first, long second, long third, long fourth);
   void KeepOnEveryDesktop();
+  void SetWmHints(bool input);
 
   Connection& connection_;
   Window window_ = 0;
@@ -46,6 +60,7 @@ class FormWindow {
   bool mapped_ = false;
   bool above_ = false;
   bool askedEveryDesktop_ = false;  // asked after the manager had put it on one, not answered yet
+  bool focusWithheld_ = false;      // mapped again without input, until the map is done
 };
 
 }  // namespace glider::x11

@@ -17,7 +17,9 @@ X11Native::X11Native()
     : screen_(connection_),
       settings_(ReadDesktopSettings(connection_)),
       picture_(connection_, DecodeJpeg(RecordData(PictureRecord(), "picture"))),
-      icon_(ReadIcon(RecordData(IconRecord(), "icon"))) {}
+      icon_(ReadIcon(RecordData(IconRecord(), "icon"))) {
+  WatchScreenSaver();
+}
 
 // Load gives it the picture's size before it is shown.
 void X11Native::Make(glider::PixelSize design) {

@@ -16,6 +16,8 @@
 //  [x] Takes a close asked for by the system          (Close: FormControlMenu)
 //  [ ] Takes the end of the session                   (Close: AppWindows)
 //  [x] Takes the close signals                        (Close: CloseSignals)
+//  [x] Rests while nobody can see it                  (Seen)
+//  [x] Comes back when minimised
 // Double-clicks: the core counts them, by XSETTINGS' limits where a daemon sets them.
 //
 // The X11 backend's native operations, on Xlib. What it does:
@@ -29,7 +31,13 @@
 //   which another client holds the window (the pointer over it, the keyboard while it has the
 //   focus: a manager's Alt+drag or keyboard move), and the map, after which the manager's first
 //   place for the window is where it starts from;
-// - the window kept on every desktop, should a manager move it to one.
+// - the window kept on every desktop, should a manager move it to one;
+// - whether anybody can see the window, told to the core (Seen): not while the screen saver has
+//   the screen (the MIT-SCREEN-SAVER extension's notify), nor while it is minimised, unmapped by
+//   someone else or covered whole (VisibilityNotify; a compositing manager draws every window off
+//   the screen, and the server then reports none as covered);
+// - a window minimised or unmapped by someone else mapped again at once, without the focus, but
+//   not while the manager shows the desktop or keeps it on another desktop (whereabouts.hpp).
 // What it does not do: anything the core does (backend_core.hpp), or decide about the glide.
 #pragma once
 
@@ -45,6 +53,7 @@
 #include "platform/x11/form_window.hpp"
 #include "platform/x11/picture_pixmap.hpp"
 #include "platform/x11/screen_area.hpp"
+#include "platform/x11/whereabouts.hpp"
 
 namespace glider::x11 {
 
@@ -77,6 +86,16 @@ class X11Native final : public TickLoopNative {
   void OnClientMessage(XClientMessageEvent& event);
   void ApplySettings();
 
+  // Whether it can be seen, and its return (unseen.cpp).
+  void WatchScreenSaver();
+  bool OnRootSight(const XEvent& event);
+  void OnVisibility(const XVisibilityEvent& event);
+  void OnUnmap();
+  void OnMap();
+  void Reconsider();
+  bool ShowingDesktop();
+  bool OnCurrentDesktop();
+
   // The pointer and other clients' grabs (pointer_input.cpp).
   void OnButton(const XButtonEvent& event, bool pressed);
   void OnMotion(const XMotionEvent& event);
@@ -97,6 +116,11 @@ class X11Native final : public TickLoopNative {
   bool managerToldPlace_ = false;  // the manager has sent a report of the window's place
   bool othersGrab_ = false;        // another client holds the pointer taken over the window
   std::int64_t othersGrabCheckNs_ = 0;
+
+  int saverEventBase_ = -1;  // the screen saver extension's first event; -1 without it
+  bool mappedOnce_ = false;
+  Whereabouts where_;
+  ReturnGuard returns_;
 };
 
 }  // namespace glider::x11
