@@ -3,9 +3,6 @@
 if(NOT GLIDER_X11)
   return()
 endif()
-if(NOT X11_Xss_FOUND)
-  message(FATAL_ERROR "the X11 backend needs libXss (Debian: libxss-dev)")
-endif()
 
 add_library(glider_x11 STATIC
   src/platform/x11/connection.cpp
