@@ -153,9 +153,9 @@ void BackendCore::Tick() {
     return;
   }
   const std::int64_t now = native_->NowNs();
-  // A loop that slept through a rest delivers the tick it owes for the last grid point at once:
-  // that one was caught up already.
-  if (std::exchange(caughtUp_, false) && now - lastTickNs_ < kTimer1IntervalNs / 2) {
+  // A loop that slept through a rest delivers the tick it owes for the last grid point at once,
+  // right after the catch-up that counted it already.
+  if (std::exchange(caughtUp_, false) && now - caughtUpNs_ < kTimer1IntervalNs / 2) {
     return;
   }
   if (LeftToOthers()) {
@@ -419,8 +419,9 @@ void BackendCore::Seen(bool seen) {
   CatchUp();
 }
 
-// The ticks missed while it rested, on the model alone, then one place. Ticks someone else held
-// the window for are no more missed than if it had been seen.
+// The ticks missed while it rested, on the model alone, then one place. The grid points are
+// counted from the last tick; those someone else held the window for are no more missed than if
+// it had been seen.
 void BackendCore::CatchUp() {
   if (!exists_ || !shown_ || form_ == nullptr) {
     return;
@@ -431,16 +432,23 @@ void BackendCore::CatchUp() {
     lastTickNs_ = now;
     return;
   }
-  lastTickNs_ = std::max(lastTickNs_, std::min(heldUntil, now));
-  const std::int64_t missed = (now - lastTickNs_) / kTimer1IntervalNs;
+  constexpr std::int64_t kPeriod = kTimer1IntervalNs;
+  const std::int64_t passed = (now - lastTickNs_) / kPeriod;  // grid points since the last tick
+  // Those before the hold ran out, which would have reached Form1 no more than if it was seen.
+  const std::int64_t held =
+      heldUntil > lastTickNs_
+          ? std::min(passed, (heldUntil - lastTickNs_ + kPeriod - 1) / kPeriod - 1)
+          : 0;
+  const std::int64_t missed = passed - held;
   {
     const Handling handling(*this);
     for (std::int64_t i = 0; i < missed && exists_; ++i) {
       form_->Timer1_Timer();
     }
   }
-  lastTickNs_ += missed * kTimer1IntervalNs;
-  caughtUp_ = missed > 0;
+  lastTickNs_ += passed * kPeriod;
+  caughtUp_ = passed > 0;
+  caughtUpNs_ = now;
   Apply();
 }
 

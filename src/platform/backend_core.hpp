@@ -123,6 +123,7 @@ class BackendCore : public Backend, public CoreInput {
   bool seen_ = true;
   std::int64_t lastTickNs_ = 0;  // when the last tick reached Form1, or the last one caught up
   bool caughtUp_ = false;        // the loop's own tick for the last one caught up may still come
+  std::int64_t caughtUpNs_ = 0;
 };
 
 }  // namespace glider

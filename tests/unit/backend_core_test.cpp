@@ -717,6 +717,7 @@ struct RestCase {
   const char* name;
   PixelRect screen;  // the picture is 200x100
   std::int64_t hiddenMs;
+  std::int64_t seenAfterMs;  // seen again this long after the last grid point
 };
 
 class Rest : public ::testing::TestWithParam<RestCase> {};
@@ -731,8 +732,8 @@ TEST_P(Rest, ComesBackWhereTheGlideWouldStand) {
   Ticks(plain, 10, endMs + 20);
   std::vector<Step> rested{{10, At::Tick}, {15, At::Hide}};
   Ticks(rested, 20, endMs);  // a loop that went on waking: nothing reaches Form1
-  rested.push_back({endMs + 2, At::Show});
-  rested.push_back({endMs + 3, At::Tick});
+  rested.push_back({endMs + GetParam().seenAfterMs, At::Show});
+  rested.push_back({endMs + GetParam().seenAfterMs + 1, At::Tick});
   Ticks(rested, endMs + 10, endMs + 20);
 
   const Glide seen = RunGlide(GetParam().screen, plain);
@@ -747,16 +748,17 @@ TEST_P(Rest, ComesBackWhereTheGlideWouldStand) {
   EXPECT_EQ(hidden.whenSeen, LastPlace(RunGlide(GetParam().screen, untilEnd).calls));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Rest,
-                         ::testing::Values(
-                             // The band is 100 px wide and 100 high: several turns on both axes.
-                             RestCase{"BouncingOnBothAxes", {0, 0, 300, 200}, 4370},
-                             RestCase{
-                                 "OnAScreenThatDoesNotStartAtTheCorner", {100, 50, 300, 230}, 2990},
-                             // Larger than the screen both ways: it turns on every tick.
-                             RestCase{"LargerThanTheScreen", {0, 0, 150, 80}, 510},
-                             RestCase{"ForOneTick", {0, 0, 300, 200}, 10}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Rest,
+    ::testing::Values(
+        // The band is 100 px wide and 100 high: several turns on both axes.
+        RestCase{"BouncingOnBothAxes", {0, 0, 300, 200}, 4370, 2},
+        RestCase{"OnAScreenThatDoesNotStartAtTheCorner", {100, 50, 300, 230}, 2990, 8},
+        // Larger than the screen both ways: it turns on every tick.
+        RestCase{"LargerThanTheScreen", {0, 0, 150, 80}, 510, 5},
+        RestCase{"ForOneTick", {0, 0, 300, 200}, 10, 6},
+        RestCase{"LateInTheTick", {0, 0, 300, 200}, 1230, 9}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The user's drag goes on unseen: nothing rests while the window is held, and the rest begins
 // with the release.
