@@ -47,7 +47,8 @@ if(GLIDER_HEAVY_TESTS AND GLIDER_X11)
   target_link_libraries(cocoa_e2e_tests PRIVATE glider_posix glider_jpeg glider_assets X11::X11
                                                 X11::Xtst GTest::gtest_main)
   target_compile_definitions(cocoa_e2e_tests PRIVATE GLIDER_BINARY="$<TARGET_FILE:glider_gnustep>"
-                                                    GLIDER_SANITIZED=$<BOOL:${GLIDER_SANITIZE}>)
+                                                    GLIDER_SANITIZED=$<BOOL:${GLIDER_SANITIZE}>
+                                                    GLIDER_GNUSTEP)
   add_dependencies(cocoa_e2e_tests glider_gnustep)
   # What tells the program of the displays' sleep and the session's change, as the workspace does.
   add_executable(workspace_post cocoa/workspace_post.mm)

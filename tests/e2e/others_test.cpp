@@ -230,8 +230,9 @@ TEST_F(Desktop, AReleaseLostToAnUnmapEndsTheDrag) {
   ASSERT_TRUE(HeldStill(server, glider).has_value());
 
   // The window goes away under the held button, which is let go once it has gone, and comes
-  // back: the program maps it again itself. Not by a desktop switch, which leaves it shown: it is
-  // on every desktop.
+  // back: the X11 program maps it again itself; the GNUstep one, whose windows another client
+  // does not unmap on a Mac, is mapped again by the test. Not by a desktop switch, which leaves it
+  // shown: it is on every desktop.
   ::Display* watch = XOpenDisplay(server.name().c_str());
   ASSERT_NE(watch, nullptr);
   XSelectInput(watch, glider.window(), StructureNotifyMask);
@@ -244,6 +245,10 @@ TEST_F(Desktop, AReleaseLostToAnUnmapEndsTheDrag) {
   }));
   XCloseDisplay(watch);
   server.Button(1, false);
+#ifdef GLIDER_GNUSTEP
+  XMapWindow(server.display(), glider.window());
+  XSync(server.display(), False);
+#endif
   ASSERT_TRUE(WaitFor([&] { return Viewable(server, glider.window()); }));
 
   // The pointer passes over it with no button held: it does not follow.

@@ -357,7 +357,9 @@ PixelPoint CocoaNative::Pointer() {
 }
 
 - (void)stayShown {
-  if (GliderIconifiedByOthers() && [self isVisible]) {
+  // Not asked whether it is visible: GNUstep may have taken the manager's unmap for an order out
+  // already.
+  if (GliderIconifiedByOthers()) {
     [self orderFrontRegardless];
   }
 }
