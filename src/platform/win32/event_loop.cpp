@@ -248,6 +248,7 @@ LRESULT Win32Native::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
       // the picture over more device pixels than it has, blurred. So it is not taken: the window
       // keeps its size in device pixels, one picture pixel to one device pixel, and its place;
       // only the pixel's size in twips follows, as at a change of the display.
+      ReadScreen();
       core_->ScreenChanged({.pixel = PixelSize()});
       return 0;
     case WM_CLOSE:

@@ -70,6 +70,7 @@ float ScreenTwipsPerPixel(int axis) {
 }  // namespace
 
 Win32Native::Win32Native() {
+  ReadScreen();
   HINSTANCE instance = GetModuleHandleW(nullptr);
   const DecodedPicture picture = DecodePicture(RecordData(PictureRecord(), "picture"));
   picture_.reset(picture.bitmap);
@@ -115,8 +116,14 @@ Win32Native::~Win32Native() {
   Destroy();
 }
 
+// The core asks for it many times a tick, and a missed tick costs as much: read once for every
+// change of the display (on Wine each read is a round trip to its server).
 PixelRect Win32Native::Screen() {
-  return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return screen_;
+}
+
+void Win32Native::ReadScreen() {
+  screen_ = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
 PixelTwips Win32Native::PixelSize() {

@@ -105,6 +105,7 @@ class Win32Native final : public NativeWindow {
   void OnPaint();
   void SetPlace(const PixelRect& rect, UINT flags);
   POINT OnScreen(LPARAM lParam) const;
+  void ReadScreen();
   void OnSessionChange(WPARAM change);
   void OnPowerSetting(LPARAM lParam);
   void Unseen(unsigned reason, bool now);
@@ -122,6 +123,7 @@ class Win32Native final : public NativeWindow {
   OwnedBitmap picture_;
   OwnedIcon icon_;
   glider::PixelSize pictureSize_;
+  PixelRect screen_;  // the primary monitor, as last read
   HWND window_ = nullptr;
   PixelRect placed_;        // where the window system was last asked to have the window
   bool placing_ = false;    // inside our own SetWindowPos: the moves reported are ours
