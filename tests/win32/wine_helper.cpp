@@ -3,7 +3,8 @@
 //   wine_helper.exe query-end-session     asks whether the session may end; prints the answer
 //   wine_helper.exe end-session 0|1       the session's end called off (0) or going ahead (1)
 //   wine_helper.exe cancel-mode           the system's call to end every mode
-//   wine_helper.exe move X Y              moves the window, as another program may
+//   wine_helper.exe move X Y [minimize]   moves the window, as another program may; and then at
+//                                         once minimises it
 //   wine_helper.exe take-capture MS       takes the mouse capture to a window of its own, sharing
 //                                         glider's input, and holds it for MS milliseconds
 //   wine_helper.exe storm MS              posts messages to the window as fast as it can for MS
@@ -258,6 +259,9 @@ int main(int argc, char** argv) {
     const BOOL moved =
         SetWindowPos(glider, nullptr, static_cast<int>(number(2)), static_cast<int>(number(3)), 0,
                      0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (moved != FALSE && argc > 4 && std::strcmp(argv[4], "minimize") == 0) {
+      ShowWindow(glider, SW_MINIMIZE);
+    }
     return moved != FALSE ? 0 : 4;
   }
   if (std::strcmp(command, "take-capture") == 0) {

@@ -641,6 +641,37 @@ TEST_F(Wine, NoOtherProgramCanLeaveItMinimisedAndADimmedDisplayStillSeesIt) {
   }
 }
 
+// Another program moves it and minimises it at once, while the glide still waits where that
+// program put it: it comes back there, not where the glide had it before.
+TEST_F(Wine, MinimisedJustAfterAnotherProgramsMoveItComesBackWhereThatPutIt) {
+  Glider glider(server);
+  // Far from where it glides, so that its place before the move cannot pass for the new one.
+  const Rect r = glider.Geometry();
+  const int x = r.x < (kScreenWidth - r.width) / 2 ? kScreenWidth - r.width - 20 : 20;
+  const int y = r.y < (kScreenHeight - r.height) / 2 ? kScreenHeight - r.height - 20 : 20;
+  TimedWatch watch(server, glider.window());
+  ASSERT_TRUE(Helper({"move", std::to_string(x), std::to_string(y), "minimize"}));
+  EXPECT_TRUE(WaitFor(
+      [&] { return Viewable(server, glider.window()) && OnTheScreen(glider.Geometry()); }, 10s))
+      << "left at " << glider.Geometry().x << "," << glider.Geometry().y;
+  // Until it glides on from there, each place on the screen is there or a few steps on.
+  ASSERT_TRUE(WaitFor([&] {
+    const std::optional<TimedMove> next = watch.Next(1s);
+    return next && Near(next->place, x, y, 2, 6);
+  })) << "it did not glide on from "
+      << x << "," << y;
+  const std::vector<TimedMove>& moves = watch.moves();
+  const auto moved = std::find_if(moves.begin(), moves.end(), [&](const TimedMove& m) {
+    return m.place.x == x && m.place.y == y;
+  });
+  ASSERT_NE(moved, moves.end()) << "no move to " << x << "," << y << " reported";
+  for (auto m = moved; m != moves.end(); ++m) {
+    if (OnTheScreen(m->place)) {
+      EXPECT_TRUE(Near(m->place, x, y, 0, 6)) << "at " << m->place.x << "," << m->place.y;
+    }
+  }
+}
+
 // The session is locked, cut off from its remote connection or from the console, or the display
 // goes off: its moves stop, and so do its wake-ups, all the while nobody can see it. Seen again,
 // it comes back at once where an uninterrupted glide would stand, and glides on from there.

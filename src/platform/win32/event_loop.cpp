@@ -200,6 +200,8 @@ LRESULT Win32Native::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
       // The place of a minimised window is the system's parking place, no one's move of it.
       if (const auto* place = FromInteger<const WINDOWPOS*>(lParam);
           (place->flags & SWP_NOMOVE) == 0 && !placing_ && IsIconic(window_) == FALSE) {
+        placed_.x = place->x;  // where a restore puts it back
+        placed_.y = place->y;
         core_->MovedByOthers({place->x, place->y});
       }
       return DefWindowProcW(window, message, wParam, lParam);

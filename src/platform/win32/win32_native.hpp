@@ -125,7 +125,7 @@ class Win32Native final : public NativeWindow {
   glider::PixelSize pictureSize_;
   PixelRect screen_;  // the primary monitor, as last read
   HWND window_ = nullptr;
-  PixelRect placed_;        // where the window system was last asked to have the window
+  PixelRect placed_;        // where the window system was last asked to have it, or others put it
   bool placing_ = false;    // inside our own SetWindowPos: the moves reported are ours
   bool keptAbove_ = false;  // Form1 made it top-most: a restore keeps it so
   unsigned unseen_ = 0;     // UnseenReason's bits
