@@ -21,7 +21,7 @@ function(glider_win32_program name)
   add_library(${name}_win32 STATIC ${glider_win32_sources} ${ARGN})
   glider_layer(${name}_win32 platform/win32)
   target_link_libraries(${name}_win32 PUBLIC glider_platform glider_assets windowscodecs ole32
-                        winmm)
+                        winmm wtsapi32)
   add_executable(${name} WIN32 src/main.cpp "${CMAKE_CURRENT_BINARY_DIR}/glider.rc")
   target_link_libraries(${name} PRIVATE glider_window ${name}_win32)
   # The optimised program goes out without its symbols; the debug build keeps them.

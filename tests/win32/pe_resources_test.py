@@ -9,7 +9,7 @@ import xml.etree.ElementTree as ElementTree
 import pefile
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "ole32.dll", "winmm.dll", "msvcrt.dll",
-               "advapi32.dll", "shell32.dll", "windowscodecs.dll"}
+               "advapi32.dll", "shell32.dll", "windowscodecs.dll", "wtsapi32.dll"}
 
 failures = []
 options = [a for a in sys.argv[2:] if a.startswith("--")]

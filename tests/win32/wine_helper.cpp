@@ -3,7 +3,8 @@
 //   wine_helper.exe query-end-session     asks whether the session may end; prints the answer
 //   wine_helper.exe end-session 0|1       the session's end called off (0) or going ahead (1)
 //   wine_helper.exe cancel-mode           the system's call to end every mode
-//   wine_helper.exe move X Y              moves the window, as another program may
+//   wine_helper.exe move X Y [minimize]   moves the window, as another program may; and then at
+//                                         once minimises it
 //   wine_helper.exe take-capture MS       takes the mouse capture to a window of its own, sharing
 //                                         glider's input, and holds it for MS milliseconds
 //   wine_helper.exe storm MS              posts messages to the window as fast as it can for MS
@@ -14,10 +15,28 @@
 //                                         long glider takes to start, up to a minute); status
 //                                         5 if it lost the foreground, 2 if glider never came
 //   wine_helper.exe display W H           changes the display's resolution to W x H
+//   wine_helper.exe syscommand minimize|maximize|size
+//                                         sends the system menu's command, as another program
+//                                         may, whether or not the menu offers it
+//   wine_helper.exe show minimize|minimize-no-activate
+//                                         ShowWindow with SW_MINIMIZE or SW_SHOWMINNOACTIVE
+//   wine_helper.exe state                 prints whether the window is minimised and top-most,
+//                                         and its place and size
+//   wine_helper.exe session lock|unlock|remote-disconnect|remote-connect|console-disconnect|
+//                           console-connect
+//                                         the session's change as the system tells it
+//                                         (WM_WTSSESSION_CHANGE)
+//   wine_helper.exe display-state off|on|dimmed
+//                                         the display's state as the system tells it
+//                                         (WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE): the
+//                                         setting block is written into glider's own memory,
+//                                         which the message points to
 // Status 0 when done, 2 when there is no glider window, 3 when it did not answer, 4 when the
 // system refused.
 #include <windows.h>
+#include <wtsapi32.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -145,6 +164,68 @@ int ChangeDisplay(int width, int height) {
   return result == DISP_CHANGE_SUCCESSFUL ? 0 : 4;
 }
 
+struct Named {
+  const char* name;
+  unsigned value;
+};
+
+// The value named `name` in `table`, or nothing.
+template <std::size_t N>
+bool Lookup(const Named (&table)[N], const char* name, unsigned* value) {
+  for (const Named& entry : table) {
+    if (std::strcmp(entry.name, name) == 0) {
+      *value = entry.value;
+      return true;
+    }
+  }
+  std::fprintf(stderr, "unknown %s\n", name);
+  return false;
+}
+
+int PrintState(HWND glider) {
+  RECT rect{};
+  GetWindowRect(glider, &rect);
+  const LONG_PTR style = GetWindowLongPtrW(glider, GWL_EXSTYLE);
+  std::fprintf(stderr, "iconic %d topmost %d at %ld,%ld size %ldx%ld\n",
+               IsIconic(glider) != FALSE ? 1 : 0, (style & WS_EX_TOPMOST) != 0 ? 1 : 0, rect.left,
+               rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  return 0;
+}
+
+// The display's state, GUID_SESSION_DISPLAY_STATUS: 0 off, 1 on, 2 dimmed.
+int SendDisplayState(HWND glider, DWORD state) {
+  constexpr GUID kDisplayStatus = {
+      0x2b84c20e, 0xad23, 0x4ddf, {0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5}};
+  struct Block {
+    GUID setting;
+    DWORD length;
+    DWORD data;
+  };
+  const Block block{kDisplayStatus, sizeof(DWORD), state};
+  DWORD pid = 0;
+  GetWindowThreadProcessId(glider, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+  if (process == nullptr) {
+    std::fprintf(stderr, "cannot open glider's process (error %lu)\n", GetLastError());
+    return 4;
+  }
+  void* there = VirtualAllocEx(process, nullptr, sizeof block, MEM_COMMIT, PAGE_READWRITE);
+  SIZE_T written = 0;
+  int status = 4;
+  if (there != nullptr && WriteProcessMemory(process, there, &block, sizeof block, &written) &&
+      written == sizeof block) {
+    status =
+        Send(glider, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(there));
+  } else {
+    std::fprintf(stderr, "cannot write into glider's process (error %lu)\n", GetLastError());
+  }
+  if (there != nullptr) {
+    VirtualFreeEx(process, there, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,6 +259,9 @@ int main(int argc, char** argv) {
     const BOOL moved =
         SetWindowPos(glider, nullptr, static_cast<int>(number(2)), static_cast<int>(number(3)), 0,
                      0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (moved != FALSE && argc > 4 && std::strcmp(argv[4], "minimize") == 0) {
+      ShowWindow(glider, SW_MINIMIZE);
+    }
     return moved != FALSE ? 0 : 4;
   }
   if (std::strcmp(command, "take-capture") == 0) {
@@ -185,6 +269,44 @@ int main(int argc, char** argv) {
   }
   if (std::strcmp(command, "storm") == 0) {
     return RunStorm(glider, static_cast<DWORD>(number(2)));
+  }
+  if (std::strcmp(command, "syscommand") == 0 && argc > 2) {
+    constexpr Named kCommands[] = {
+        {"minimize", SC_MINIMIZE}, {"maximize", SC_MAXIMIZE}, {"size", SC_SIZE}};
+    unsigned value = 0;
+    return Lookup(kCommands, argv[2], &value) ? Send(glider, WM_SYSCOMMAND, value, 0) : 1;
+  }
+  if (std::strcmp(command, "show") == 0 && argc > 2) {
+    constexpr Named kShows[] = {{"minimize", SW_MINIMIZE},
+                                {"minimize-no-activate", SW_SHOWMINNOACTIVE}};
+    unsigned value = 0;
+    if (!Lookup(kShows, argv[2], &value)) {
+      return 1;
+    }
+    ShowWindow(glider, static_cast<int>(value));
+    return PrintState(glider);
+  }
+  if (std::strcmp(command, "state") == 0) {
+    return PrintState(glider);
+  }
+  if (std::strcmp(command, "session") == 0 && argc > 2) {
+    constexpr Named kChanges[] = {{"console-connect", WTS_CONSOLE_CONNECT},
+                                  {"console-disconnect", WTS_CONSOLE_DISCONNECT},
+                                  {"remote-connect", WTS_REMOTE_CONNECT},
+                                  {"remote-disconnect", WTS_REMOTE_DISCONNECT},
+                                  {"lock", WTS_SESSION_LOCK},
+                                  {"unlock", WTS_SESSION_UNLOCK}};
+    unsigned value = 0;
+    DWORD session = 0;
+    ProcessIdToSessionId(GetCurrentProcessId(), &session);
+    return Lookup(kChanges, argv[2], &value)
+               ? Send(glider, WM_WTSSESSION_CHANGE, value, static_cast<LPARAM>(session))
+               : 1;
+  }
+  if (std::strcmp(command, "display-state") == 0 && argc > 2) {
+    constexpr Named kStates[] = {{"off", 0}, {"on", 1}, {"dimmed", 2}};
+    unsigned value = 0;
+    return Lookup(kStates, argv[2], &value) ? SendDisplayState(glider, value) : 1;
   }
   std::fprintf(stderr, "unknown command %s\n", command);
   return 1;

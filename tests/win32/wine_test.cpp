@@ -1,13 +1,17 @@
 // glider.exe under Wine, driven and watched from outside as the end-to-end tests drive the X11
 // program, and acted on from Windows' side by wine_helper.exe: what the test build's hooks provoke
 // (a timer the system will not arm, a run-time error), a storm of messages, the end of a
-// session, a move by another program, and a release lost to the system.
+// session, a move by another program, a release lost to the system, a minimise by another
+// program, and a session or display nobody can see.
 #include "desktop_fixture.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 namespace glider::e2e {
 namespace {
@@ -424,6 +428,299 @@ TEST_F(Wine, AltSpaceMovesItByKeyboardAndTheGlideGoesOnFromThere) {
   ExpectSteadyGlide(after);
   EXPECT_EQ(Sign(after.back().x - after.front().x), 1);
   EXPECT_EQ(Sign(after.back().y - after.front().y), 1);
+}
+
+// ---- Nobody to see it, and never lost ----
+
+// The program's wake-ups so far, of all its threads: each sleep it was woken from, and each turn
+// it was made to give up.
+long WakeUps(pid_t pid) {
+  long sum = 0;
+  std::error_code error;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    const pid_t thread = std::stoi(task.path().filename().string());
+    sum += std::max(StatusValue(thread, "voluntary_ctxt_switches"), 0L) +
+           std::max(StatusValue(thread, "nonvoluntary_ctxt_switches"), 0L);
+  }
+  return sum;
+}
+
+// Wake-ups a second from `from` on.
+struct WakeRate {
+  pid_t pid;
+  long wakeUps = WakeUps(pid);
+  std::chrono::steady_clock::time_point from = std::chrono::steady_clock::now();
+  double PerSecond() const {
+    const std::chrono::duration<double> span = std::chrono::steady_clock::now() - from;
+    return static_cast<double>(WakeUps(pid) - wakeUps) / span.count();
+  }
+};
+
+// A move, and when the test read it: a tick's move reaches the test a moment after it is made,
+// and the moment is the same for every move.
+struct TimedMove {
+  Rect place;
+  std::chrono::steady_clock::time_point read;
+};
+
+class TimedWatch {
+ public:
+  TimedWatch(XServer& server, Window window) : watch_(server, window) {}
+
+  std::optional<TimedMove> Next(std::chrono::milliseconds deadline) {
+    const std::optional<Rect> next = watch_.Next(deadline);
+    if (!next) {
+      return std::nullopt;
+    }
+    moves_.push_back({*next, std::chrono::steady_clock::now()});
+    return moves_.back();
+  }
+  // The next `count`, fewer if they do not come by the deadline.
+  std::vector<TimedMove> Take(std::size_t count, std::chrono::milliseconds deadline = 30s) {
+    const std::size_t from = moves_.size();
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (moves_.size() - from < count && std::chrono::steady_clock::now() < end &&
+           Next(std::chrono::duration_cast<std::chrono::milliseconds>(
+               end - std::chrono::steady_clock::now()))) {
+    }
+    return {moves_.begin() + static_cast<std::ptrdiff_t>(from), moves_.end()};
+  }
+  // Those that come while `process` runs, each read as it comes.
+  std::vector<TimedMove> While(Process& process) {
+    const std::size_t from = moves_.size();
+    while (process.Running()) {
+      Next(5ms);
+    }
+    while (Next(0ms)) {
+    }
+    return {moves_.begin() + static_cast<std::ptrdiff_t>(from), moves_.end()};
+  }
+  // All the moves read so far.
+  const std::vector<TimedMove>& moves() const { return moves_; }
+
+ private:
+  MoveWatch watch_;
+  std::vector<TimedMove> moves_;
+};
+
+// Where an uninterrupted glide stands `ticks` ticks on from `at` on one axis, one pixel a tick in
+// the band 0 to `bandEnd`: outside the band it heads back in, one pixel beyond each end.
+int GlideOn(int at, int step, int bandEnd, long ticks) {
+  for (long i = 0; i < ticks; ++i) {
+    if ((at < 0 && step < 0) || (at > bandEnd && step > 0)) {
+      step = -step;
+    }
+    at += step;
+  }
+  return at;
+}
+
+// Whether `back` stands where the glide from the last two moves of `before` would stand by the
+// time it was read, within a few pixels on each axis (the ticks counted from the test's reading
+// of the moves are a tick or two off under load); says where that is.
+::testing::AssertionResult AtTheGlidesPlace(const std::vector<TimedMove>& before,
+                                            const TimedMove& back) {
+  if (before.size() < 2) {
+    return ::testing::AssertionFailure() << "too few moves before";
+  }
+  const TimedMove& last = before.back();
+  const Rect& previous = before[before.size() - 2].place;
+  const long ticks =
+      std::lround(std::chrono::duration<double, std::milli>(back.read - last.read).count() / 10.0);
+  const int x = GlideOn(last.place.x, last.place.x - previous.x >= 0 ? 1 : -1,
+                        kScreenWidth - last.place.width, ticks);
+  const int y = GlideOn(last.place.y, last.place.y - previous.y >= 0 ? 1 : -1,
+                        kScreenHeight - last.place.height, ticks);
+  constexpr int kFewPixels = 3;
+  const bool near =
+      std::abs(back.place.x - x) <= kFewPixels && std::abs(back.place.y - y) <= kFewPixels;
+  return (near ? ::testing::AssertionSuccess() : ::testing::AssertionFailure())
+         << "back at " << back.place.x << "," << back.place.y << ", the glide " << ticks
+         << " ticks on from " << last.place.x << "," << last.place.y << " at " << x << "," << y;
+}
+
+bool OnTheScreen(const Rect& r) {
+  return r.x > -r.width && r.x < kScreenWidth && r.y > -r.height && r.y < kScreenHeight;
+}
+
+// The helper's own look at the window, from Windows' side.
+struct WindowState {
+  bool iconic = true;
+  bool topmost = false;
+  Rect rect;
+};
+std::optional<WindowState> ParseState(const std::string& said) {
+  const std::size_t at = said.rfind("iconic ");
+  WindowState state;
+  int iconic = 0;
+  int topmost = 0;
+  if (at == std::string::npos ||
+      std::sscanf(said.c_str() + at, "iconic %d topmost %d at %d,%d size %dx%d", &iconic, &topmost,
+                  &state.rect.x, &state.rect.y, &state.rect.width, &state.rect.height) != 6) {
+    return std::nullopt;
+  }
+  state.iconic = iconic != 0;
+  state.topmost = topmost != 0;
+  return state;
+}
+
+// Another program minimises, maximises or sizes it through the system menu's commands (which
+// the menu does not even offer), or minimises it with ShowWindow; or the display is dimmed. Each
+// time it is on the screen after, at the picture's size, top-most, gliding on from the glide's
+// place; the commands and the dimmed display do not even interrupt the glide.
+TEST_F(Wine, NoOtherProgramCanLeaveItMinimisedAndADimmedDisplayStillSeesIt) {
+  struct Row {
+    std::vector<std::string> command;
+    bool interrupts;  // it is minimised a moment, and comes back
+  };
+  Glider glider(server);
+  const Rect shown = glider.Geometry();
+  for (const Row& row :
+       {Row{{"syscommand", "minimize"}, false}, Row{{"syscommand", "maximize"}, false},
+        Row{{"syscommand", "size"}, false}, Row{{"show", "minimize"}, true},
+        Row{{"show", "minimize-no-activate"}, true}, Row{{"display-state", "dimmed"}, false}}) {
+    SCOPED_TRACE(row.command[0] + " " + row.command[1]);
+    TimedWatch watch(server, glider.window());
+    const std::vector<TimedMove> before = watch.Take(20);
+    ASSERT_EQ(before.size(), 20U) << "not gliding";
+    Process helper(HelperCommand(row.command), server.name());
+    watch.While(helper);
+    EXPECT_EQ(helper.WaitExit(kStartDeadline), 0) << helper.Stderr();
+    // On the screen again, and mapped, as long as a loaded machine may take.
+    EXPECT_TRUE(WaitFor(
+        [&] { return Viewable(server, glider.window()) && OnTheScreen(glider.Geometry()); }, 10s))
+        << "left at " << glider.Geometry().x << "," << glider.Geometry().y;
+    const std::vector<TimedMove> after = watch.Take(30);
+    ASSERT_EQ(after.size(), 30U) << "it does not glide on";
+    // Every place from before on: on the screen, at its size, the glide's next step or, after a
+    // minimise, where the glide would stand by then.
+    const std::vector<TimedMove>& moves = watch.moves();
+    std::vector<Rect> places;
+    for (std::size_t i = 1; i < moves.size(); ++i) {
+      const Rect& r = moves[i].place;
+      if (!OnTheScreen(r)) {
+        EXPECT_TRUE(row.interrupts) << "off the screen at " << r.x << "," << r.y;
+        continue;
+      }
+      EXPECT_EQ(r.width, shown.width);
+      EXPECT_EQ(r.height, shown.height);
+      places.push_back(r);
+    }
+    if (row.interrupts) {
+      // The first place on the screen after the last step of the glide before.
+      std::size_t gap = 1;
+      while (gap + 1 < moves.size() && std::abs(moves[gap].place.x - moves[gap - 1].place.x) <= 1 &&
+             std::abs(moves[gap].place.y - moves[gap - 1].place.y) <= 1) {
+        ++gap;
+      }
+      std::size_t back = gap;
+      while (back < moves.size() && !OnTheScreen(moves[back].place)) {
+        ++back;
+      }
+      ASSERT_LT(back, moves.size());
+      const std::vector<TimedMove> glided(moves.begin(),
+                                          moves.begin() + static_cast<std::ptrdiff_t>(gap));
+      EXPECT_TRUE(AtTheGlidesPlace(glided, moves[back]));
+      std::vector<Rect> since;
+      for (std::size_t i = back; i < moves.size(); ++i) {
+        since.push_back(moves[i].place);
+      }
+      ExpectSteadyGlide(since);
+    } else {
+      ExpectSteadyGlide(places);
+    }
+    std::string said;
+    ASSERT_TRUE(Helper({"state"}, &said));
+    const std::optional<WindowState> state = ParseState(said);
+    ASSERT_TRUE(state) << said;
+    EXPECT_FALSE(state->iconic);
+    EXPECT_TRUE(state->topmost);
+    EXPECT_EQ(state->rect.width, shown.width);
+    EXPECT_EQ(state->rect.height, shown.height);
+  }
+}
+
+// Another program moves it and minimises it at once, while the glide still waits where that
+// program put it: it comes back there, not where the glide had it before.
+TEST_F(Wine, MinimisedJustAfterAnotherProgramsMoveItComesBackWhereThatPutIt) {
+  Glider glider(server);
+  // Far from where it glides, so that its place before the move cannot pass for the new one.
+  const Rect r = glider.Geometry();
+  const int x = r.x < (kScreenWidth - r.width) / 2 ? kScreenWidth - r.width - 20 : 20;
+  const int y = r.y < (kScreenHeight - r.height) / 2 ? kScreenHeight - r.height - 20 : 20;
+  TimedWatch watch(server, glider.window());
+  ASSERT_TRUE(Helper({"move", std::to_string(x), std::to_string(y), "minimize"}));
+  EXPECT_TRUE(WaitFor(
+      [&] { return Viewable(server, glider.window()) && OnTheScreen(glider.Geometry()); }, 10s))
+      << "left at " << glider.Geometry().x << "," << glider.Geometry().y;
+  // Until it glides on from there, each place on the screen is there or a few steps on.
+  ASSERT_TRUE(WaitFor([&] {
+    const std::optional<TimedMove> next = watch.Next(1s);
+    return next && Near(next->place, x, y, 2, 6);
+  })) << "it did not glide on from "
+      << x << "," << y;
+  const std::vector<TimedMove>& moves = watch.moves();
+  const auto moved = std::find_if(moves.begin(), moves.end(), [&](const TimedMove& m) {
+    return m.place.x == x && m.place.y == y;
+  });
+  ASSERT_NE(moved, moves.end()) << "no move to " << x << "," << y << " reported";
+  for (auto m = moved; m != moves.end(); ++m) {
+    if (OnTheScreen(m->place)) {
+      EXPECT_TRUE(Near(m->place, x, y, 0, 6)) << "at " << m->place.x << "," << m->place.y;
+    }
+  }
+}
+
+// The session is locked, cut off from its remote connection or from the console, or the display
+// goes off: its moves stop, and so do its wake-ups, all the while nobody can see it. Seen again,
+// it comes back at once where an uninterrupted glide would stand, and glides on from there.
+TEST_F(Wine, NobodyToSeeItItRestsAndComesBackWhereTheGlideStands) {
+  struct Row {
+    const char* command;
+    const char* hide;
+    const char* show;
+  };
+  Glider glider(server);
+  for (const Row& row :
+       {Row{"session", "lock", "unlock"}, Row{"session", "remote-disconnect", "remote-connect"},
+        Row{"session", "console-disconnect", "console-connect"},
+        Row{"display-state", "off", "on"}}) {
+    SCOPED_TRACE(std::string(row.command) + " " + row.hide);
+    TimedWatch watch(server, glider.window());
+    const WakeRate gliding{glider.process().pid()};
+    ASSERT_EQ(watch.Take(100).size(), 100U) << "not gliding";
+    const double glidingRate = gliding.PerSecond();
+
+    Process hide(HelperCommand({row.command, row.hide}), server.name());
+    watch.While(hide);
+    ASSERT_EQ(hide.WaitExit(kStartDeadline), 0) << hide.Stderr();
+    // Answered, so told: from now on no move comes, and hardly a wake-up.
+    const WakeRate hidden{glider.process().pid()};
+    const std::optional<TimedMove> moved = watch.Next(1s);
+    const double hiddenRate = hidden.PerSecond();
+    EXPECT_FALSE(moved) << "moved to " << moved->place.x << "," << moved->place.y;
+    EXPECT_LT(hiddenRate, 10.0);
+    std::printf("%s %s: %.0f wake-ups a second gliding, %.1f while nobody sees it\n", row.command,
+                row.hide, glidingRate, hiddenRate);
+
+    const std::vector<TimedMove> before = watch.moves();
+    Process show(HelperCommand({row.command, row.show}), server.name());
+    watch.While(show);
+    ASSERT_EQ(show.WaitExit(kStartDeadline), 0) << show.Stderr();
+    const std::optional<TimedMove> back =
+        watch.moves().size() > before.size() ? watch.moves()[before.size()] : watch.Next(10s);
+    ASSERT_TRUE(back) << "it does not come back";
+    EXPECT_TRUE(AtTheGlidesPlace(before, *back));
+    // From the place it came back at on, those read with it included.
+    watch.Take(30);
+    std::vector<Rect> on;
+    for (std::size_t i = before.size(); i < watch.moves().size(); ++i) {
+      on.push_back(watch.moves()[i].place);
+    }
+    ASSERT_GE(on.size(), 31U) << "it does not glide on";
+    ExpectSteadyGlide(on);
+  }
 }
 
 // The display goes from 1280 x 1024 to 1024 x 768 with the window thrown far into the part that

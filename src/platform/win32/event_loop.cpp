@@ -3,7 +3,9 @@
 #include "platform/win32/win32_native.hpp"
 
 #include <windowsx.h>
+#include <wtsapi32.h>
 
+#include <cstring>
 #include <utility>
 
 #include "platform/runtime_error.hpp"
@@ -67,10 +69,16 @@ void Win32Native::RunLoop() {
   if (!shown) {
     return;
   }
+  core_->Seen(unseen_ == 0);  // what was told before the run: the display's state comes at once
+  RaiseKept();
   HANDLE timer = timer_.handle();
   while (!core_->Unloaded()) {
-    const DWORD woke =
-        MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // Resting, it waits for messages alone. The timer stays armed meanwhile: the signal it leaves
+    // is the tick for the last grid point, taken at once when the rest ends (the core does not
+    // count it again), and the grid goes on as before.
+    const bool resting = core_->Resting();
+    const DWORD woke = MsgWaitForMultipleObjectsEx(resting ? 0 : 1, &timer, INFINITE, QS_ALLINPUT,
+                                                   MWMO_INPUTAVAILABLE);
     if (woke == WAIT_FAILED) {
       throw RuntimeError("cannot wait for Timer1");
     }
@@ -78,12 +86,14 @@ void Win32Native::RunLoop() {
     // the timer. A tick that is due is taken whichever woke the loop, and the queue gets its
     // (bounded) turn after every tick: neither a tick that takes as long as the interval (a slow
     // SetWindowPos) nor a storm of messages can starve the other.
-    if (woke == WAIT_OBJECT_0 || WaitForSingleObject(timer, 0) == WAIT_OBJECT_0) {
+    if (!resting && (woke == WAIT_OBJECT_0 || WaitForSingleObject(timer, 0) == WAIT_OBJECT_0)) {
       timer_.Took();
       core_->Tick();
       RaiseKept();
     }
     DispatchWaiting();
+    RestoreIfMinimised();
+    RaiseKept();
   }
 }
 
@@ -118,7 +128,13 @@ LRESULT CALLBACK Win32Native::WindowProc(HWND window, UINT message, WPARAM wPara
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   auto* self = FromInteger<Win32Native*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr || self->core_ == nullptr || self->window_ == nullptr || self->kept_) {
+  if (self == nullptr || self->window_ == nullptr || self->kept_) {
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  // Whether anybody can see the window is kept from the start, before the run: the display's
+  // state comes as soon as it is asked for.
+  const bool keptBeforeTheRun = message == WM_WTSSESSION_CHANGE || message == WM_POWERBROADCAST;
+  if (self->core_ == nullptr && !keptBeforeTheRun) {
     return DefWindowProcW(window, message, wParam, lParam);
   }
   // An exception must not unwind through the system's frames between here and the dispatch.
@@ -181,9 +197,40 @@ LRESULT Win32Native::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_WINDOWPOSCHANGED:
       // Windows reports our own move from inside our SetWindowPos: any other is someone else's.
+      // The place of a minimised window is the system's parking place, no one's move of it.
       if (const auto* place = FromInteger<const WINDOWPOS*>(lParam);
-          (place->flags & SWP_NOMOVE) == 0 && !placing_) {
+          (place->flags & SWP_NOMOVE) == 0 && !placing_ && IsIconic(window_) == FALSE) {
+        placed_.x = place->x;  // where a restore puts it back
+        placed_.y = place->y;
         core_->MovedByOthers({place->x, place->y});
+      }
+      return DefWindowProcW(window, message, wParam, lParam);
+    case WM_SYSCOMMAND:
+      // With no task-bar button and no caption, a minimised window has no way back, and a
+      // maximised or resized one stretches the picture over pixels it does not have. The commands
+      // come even where the menu does not offer them (another program may send them).
+      switch (wParam & 0xFFF0U) {
+        case SC_MINIMIZE:
+        case SC_MAXIMIZE:
+        case SC_SIZE:
+          return 0;
+        default:
+          return DefWindowProcW(window, message, wParam, lParam);
+      }
+    case WM_SIZE:
+      // Minimised all the same (another program's ShowWindow): nobody sees it until the loop has
+      // put it back, once the system is done minimising it.
+      if (wParam == SIZE_MINIMIZED) {
+        Unseen(kMinimised, true);
+      }
+      return DefWindowProcW(window, message, wParam, lParam);
+    case WM_WTSSESSION_CHANGE:
+      OnSessionChange(wParam);
+      return 0;
+    case WM_POWERBROADCAST:
+      if (wParam == PBT_POWERSETTINGCHANGE) {
+        OnPowerSetting(lParam);
+        return TRUE;
       }
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_ENTERSIZEMOVE:
@@ -203,6 +250,7 @@ LRESULT Win32Native::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
       // the picture over more device pixels than it has, blurred. So it is not taken: the window
       // keeps its size in device pixels, one picture pixel to one device pixel, and its place;
       // only the pixel's size in twips follows, as at a change of the display.
+      ReadScreen();
       core_->ScreenChanged({.pixel = PixelSize()});
       return 0;
     case WM_CLOSE:
@@ -219,6 +267,75 @@ LRESULT Win32Native::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
+}
+
+// The session on this console or remote connection: locked, or another session is shown instead,
+// and nobody sees the window.
+void Win32Native::OnSessionChange(WPARAM change) {
+  switch (change) {
+    case WTS_SESSION_LOCK:
+      Unseen(kLocked, true);
+      break;
+    case WTS_SESSION_UNLOCK:
+      Unseen(kLocked, false);
+      break;
+    case WTS_CONSOLE_DISCONNECT:
+    case WTS_REMOTE_DISCONNECT:
+      Unseen(kDisconnected, true);
+      break;
+    case WTS_CONSOLE_CONNECT:
+    case WTS_REMOTE_CONNECT:
+      Unseen(kDisconnected, false);
+      break;
+    default:
+      break;
+  }
+}
+
+// The display off, on or dimmed: a dimmed display still shows the window.
+void Win32Native::OnPowerSetting(LPARAM lParam) {
+  const auto* setting = FromInteger<const POWERBROADCAST_SETTING*>(lParam);
+  if (setting == nullptr || IsEqualGUID(setting->PowerSetting, kDisplayStatus) == FALSE ||
+      setting->DataLength < sizeof(DWORD)) {
+    return;
+  }
+  DWORD state = 0;
+  std::memcpy(&state, setting->Data, sizeof state);
+  constexpr DWORD kDisplayIsOff = 0;
+  Unseen(kDisplayOff, state == kDisplayIsOff);
+}
+
+// The core hears only whether anybody sees the window, not why.
+void Win32Native::Unseen(unsigned reason, bool now) {
+  unseen_ = now ? (unseen_ | reason) : (unseen_ & ~reason);
+  if (core_ != nullptr) {
+    core_->Seen(unseen_ == 0);
+  }
+}
+
+// Back where it was, above the others again if Form1 had it so, without taking the focus; then
+// the core places it where the glide stands by now. Both moves are ours.
+void Win32Native::RestoreIfMinimised() {
+  if ((unseen_ & kMinimised) == 0 || window_ == nullptr) {
+    return;
+  }
+  if (IsIconic(window_) != FALSE) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(window_, &placement);
+    placement.flags = 0;
+    placement.showCmd = SW_SHOWNOACTIVATE;
+    placement.rcNormalPosition = {placed_.x, placed_.y, placed_.x + placed_.width,
+                                  placed_.y + placed_.height};
+    placing_ = true;
+    SetWindowPlacement(window_, &placement);
+    if (keptAbove_) {
+      ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    placing_ = false;
+    RaiseKept();
+  }
+  Unseen(kMinimised, IsIconic(window_) != FALSE);
 }
 
 // The press captures the mouse, so that moves and the release keep coming when the pointer

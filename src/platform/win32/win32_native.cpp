@@ -1,6 +1,9 @@
 #include "platform/win32/win32_native.hpp"
 
+#include <wtsapi32.h>
+
 #include <string>
+#include <utility>
 
 #include "platform/asset_record.hpp"
 #include "platform/backend_core.hpp"
@@ -67,6 +70,7 @@ float ScreenTwipsPerPixel(int axis) {
 }  // namespace
 
 Win32Native::Win32Native() {
+  ReadScreen();
   HINSTANCE instance = GetModuleHandleW(nullptr);
   const DecodedPicture picture = DecodePicture(RecordData(PictureRecord(), "picture"));
   picture_.reset(picture.bitmap);
@@ -100,14 +104,26 @@ void Win32Native::Make(glider::PixelSize design) {
   }
   SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.get()));
   SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_.get()));
+  // Whether anybody can see it: the session locked or cut off, the display asleep. The display's
+  // state comes once at once, then at each change. Where the system offers neither (a system
+  // without the session service), the window glides as if always seen.
+  sessionNotified_ = WTSRegisterSessionNotification(window_, NOTIFY_FOR_THIS_SESSION) != FALSE;
+  displayNotify_ =
+      RegisterPowerSettingNotification(window_, &kDisplayStatus, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
 Win32Native::~Win32Native() {
   Destroy();
 }
 
+// The core asks for it many times a tick, and a missed tick costs as much: read once for every
+// change of the display (on Wine each read is a round trip to its server).
 PixelRect Win32Native::Screen() {
-  return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return screen_;
+}
+
+void Win32Native::ReadScreen() {
+  screen_ = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
 PixelTwips Win32Native::PixelSize() {
@@ -150,8 +166,9 @@ void Win32Native::SetPlace(const PixelRect& rect, UINT flags) {
 // Without SWP_NOACTIVATE, making it top-most would activate it, and take the keyboard from the
 // window the user is in.
 bool Win32Native::KeepAbove() {
-  return ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0,
-                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE) != FALSE;
+  keptAbove_ = ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0,
+                              SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE) != FALSE;
+  return keptAbove_;
 }
 
 std::optional<PixelPoint> Win32Native::Where() {
@@ -166,9 +183,22 @@ std::optional<PixelPoint> Win32Native::Where() {
 // cleared first.
 void Win32Native::Destroy() {
   HWND window = window_;
+  if (window != nullptr) {
+    Unregister();
+  }
   window_ = nullptr;
   if (window != nullptr) {
     DestroyWindow(window);
+  }
+}
+
+// Before the window goes: the notifications are asked for it.
+void Win32Native::Unregister() {
+  if (std::exchange(sessionNotified_, false)) {
+    WTSUnRegisterSessionNotification(window_);
+  }
+  if (displayNotify_ != nullptr) {
+    UnregisterPowerSettingNotification(std::exchange(displayNotify_, nullptr));
   }
 }
 

@@ -16,6 +16,8 @@
 //  [x] Takes a close asked for by the system          (Close: FormControlMenu)
 //  [x] Takes the end of the session                   (Close: AppWindows)
 //  [ ] Takes the close signals                        (Close: CloseSignals)
+//  [x] Rests while nobody can see it                  (Seen)
+//  [x] Comes back when minimised
 // Moves: the system merges them, WM_MOUSEMOVE carrying only the latest place.
 // Double-clicks: the system counts them by the desktop's limits.
 //
@@ -27,7 +29,11 @@
 // - the loop: Timer1 on a waitable timer the message loop waits on, the messages between ticks;
 // - the mouse captured while a button is held, double-clicks as the system tells them
 //   (CS_DBLCLKS), the moves by someone else and the system's move loop handed to the core, and
-//   a change of the display.
+//   a change of the display;
+// - nobody to see it while the session is locked or disconnected, the display is off or the
+//   window is minimised: the core is told, and the loop then waits for messages alone;
+// - never minimised, maximised or sized by the system menu's commands, and a minimise by another
+//   program undone at once, without taking the focus.
 // What it does not do: anything the core does (backend_core.hpp), or decide about the glide.
 //
 // A run-time error raised by a handler that the window procedure called is kept and raised again
@@ -54,6 +60,11 @@ template <typename T>
 T FromInteger(std::intptr_t value) {
   return reinterpret_cast<T>(value);  // NOLINT(performance-no-int-to-ptr)
 }
+
+// The display's state for this session: off, on or dimmed (GUID_SESSION_DISPLAY_STATUS), named
+// here so that no GUID library is needed.
+inline constexpr GUID kDisplayStatus = {
+    0x2b84c20e, 0xad23, 0x4ddf, {0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5}};
 
 // The picture's bitmap and the icon, given back to the system with the backend.
 struct GdiDelete {
@@ -94,13 +105,32 @@ class Win32Native final : public NativeWindow {
   void OnPaint();
   void SetPlace(const PixelRect& rect, UINT flags);
   POINT OnScreen(LPARAM lParam) const;
+  void ReadScreen();
+  void OnSessionChange(WPARAM change);
+  void OnPowerSetting(LPARAM lParam);
+  void Unseen(unsigned reason, bool now);
+  void RestoreIfMinimised();
+  void Unregister();
+
+  // Why nobody can see the window; none, and it is seen.
+  enum UnseenReason : unsigned {
+    kLocked = 1U << 0U,
+    kDisconnected = 1U << 1U,  // another user's console, or a remote session cut off
+    kDisplayOff = 1U << 2U,
+    kMinimised = 1U << 3U,
+  };
 
   OwnedBitmap picture_;
   OwnedIcon icon_;
   glider::PixelSize pictureSize_;
+  PixelRect screen_;  // the primary monitor, as last read
   HWND window_ = nullptr;
-  PixelRect placed_;      // where the window system was last asked to have the window
-  bool placing_ = false;  // inside our own SetWindowPos: the moves reported are ours
+  PixelRect placed_;        // where the window system was last asked to have it, or others put it
+  bool placing_ = false;    // inside our own SetWindowPos: the moves reported are ours
+  bool keptAbove_ = false;  // Form1 made it top-most: a restore keeps it so
+  unsigned unseen_ = 0;     // UnseenReason's bits
+  bool sessionNotified_ = false;
+  HPOWERNOTIFY displayNotify_ = nullptr;
   TickTimer timer_;
   CoreInput* core_ = nullptr;  // set only while Run runs
   std::exception_ptr kept_;    // a handler's error, on its way out of the window procedure
