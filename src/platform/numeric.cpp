@@ -2,6 +2,9 @@
 
 #include <cfenv>
 #include <cmath>
+#if defined(__MINGW32__) && defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 
 #include "platform/runtime_error.hpp"
 
@@ -9,6 +12,27 @@ namespace glider {
 namespace {
 
 constexpr int kErrorFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+#if defined(__MINGW32__) && defined(__x86_64__)
+// mingw-w64's feclearexcept and fetestexcept ask the processor (cpuid) at every call whether it
+// has SSE, which costs more than the step itself, and far more in a virtual machine: a catch-up
+// after a long rest runs them millions of times. Its doubles are SSE's, whose flags MXCSR holds,
+// in the bits the FE_ names give.
+static_assert(FE_INVALID == 0x01 && FE_DIVBYZERO == 0x04 && FE_OVERFLOW == 0x08);
+void ClearFlags() {
+  _mm_setcsr(_mm_getcsr() & ~static_cast<unsigned>(kErrorFlags));
+}
+int RaisedFlags() {
+  return static_cast<int>(_mm_getcsr()) & kErrorFlags;
+}
+#else
+void ClearFlags() {
+  std::feclearexcept(kErrorFlags);
+}
+int RaisedFlags() {
+  return std::fetestexcept(kErrorFlags);
+}
+#endif
 
 [[noreturn]] void RaiseFloatingPointError(int flags) {
   if ((flags & FE_INVALID) != 0) {
@@ -27,9 +51,9 @@ template <typename Operation>
 float CheckedStep(double a, double b, Operation operation) {
   volatile double x = a;
   volatile double y = b;
-  std::feclearexcept(kErrorFlags);
+  ClearFlags();
   volatile auto result = static_cast<float>(operation(x, y));
-  if (const int raised = std::fetestexcept(kErrorFlags); raised != 0) {
+  if (const int raised = RaisedFlags(); raised != 0) {
     RaiseFloatingPointError(raised);
   }
   return result;
