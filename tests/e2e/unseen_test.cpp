@@ -292,14 +292,11 @@ class NeverLost : public Desktop, public ::testing::WithParamInterface<AwayCase>
   }
 };
 
-// Minimised (or unmapped by another client where no manager runs), it is mapped again and glides
-// on, and the focus stays with the window that had it; a manager that does not minimise it leaves
-// it where it is.
+// Minimised, or unmapped by another client (which withdraws it from the manager), it is mapped
+// again and glides on, above, with no task-bar entry, on every desktop, and the focus stays with
+// the window that had it; a manager that does not minimise it leaves it where it is.
 TEST_P(NeverLost, ComesBackAtOnceWithoutTheFocus) {
   const AwayCase& c = GetParam();
-  if (!c.iconify && wm != "none") {
-    GTEST_SKIP() << "a managed window that another client unmaps is withdrawn, not minimised";
-  }
   Glider glider(server);
   WatchMoves(server, glider.window(), 10);  // past the manager's taking it on
   // Another window of the test's own, with the focus.
@@ -338,6 +335,14 @@ TEST_P(NeverLost, ComesBackAtOnceWithoutTheFocus) {
   EXPECT_TRUE(Viewable(glider.window()));
   if (wm != "none") {
     EXPECT_EQ(WmState(glider.window()), NormalState);
+    // What the window asked of the manager before its first map, which a withdrawn window's
+    // manager forgot.
+    for (const char* name : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR"}) {
+      EXPECT_TRUE(WaitFor([&] {
+        const std::vector<Atom> state = server.AtomsOf(glider.window(), "_NET_WM_STATE");
+        return std::find(state.begin(), state.end(), server.atom(name)) != state.end();
+      })) << name;
+    }
   }
   ExpectGlidingOn(server, glider);
   EXPECT_EQ(Focus(), other) << "the focus moved to " << Focus() << "; the program's window is "
@@ -347,10 +352,13 @@ TEST_P(NeverLost, ComesBackAtOnceWithoutTheFocus) {
 
 // icewm, like mutter, offers no minimise for a window whose hints name only move and close.
 const std::set<std::string> kMinimising = {"openbox", "fluxbox", "xfwm4"};
+// Another client's unmap takes it off the screen under every manager, and under none.
+const std::set<std::string> kEveryManager = {"openbox", "fluxbox", "xfwm4", "icewm",
+                                             "mutter",  "i3",      "none"};
 
 INSTANTIATE_TEST_SUITE_P(Cases, NeverLost,
                          ::testing::Values(AwayCase{"Minimised", kMinimising, true},
-                                           AwayCase{"UnmappedByOthers", {"none"}, false}),
+                                           AwayCase{"UnmappedByOthers", kEveryManager, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

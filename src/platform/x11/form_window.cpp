@@ -84,12 +84,7 @@ FormWindow::FormWindow(Connection& connection, int width, int height, Pixmap pic
   SetAtoms(display, window_, atoms.NET_WM_WINDOW_TYPE,
            {atoms.NET_WM_WINDOW_TYPE_UTILITY, atoms.NET_WM_WINDOW_TYPE_NORMAL});
   WriteState();
-  // Every desktop, read when the manager takes the window on (openbox, fluxbox and xfwm4 would
-  // otherwise leave it behind on the first one at a switch); STICKY in the state as well, for
-  // managers that read that instead.
-  const long everyDesktop = static_cast<long>(kEveryDesktop);
-  XChangeProperty(display, window_, atoms.NET_WM_DESKTOP, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&everyDesktop), 1);
+  WriteEveryDesktop();
 
   // _NET_WM_ICON: width, height, then the pixels; format-32 data is passed as longs.
   std::vector<long> iconData;
@@ -139,6 +134,15 @@ void FormWindow::WriteState() {
     state.push_back(atoms.NET_WM_STATE_ABOVE);
   }
   SetAtoms(connection_.display(), window_, atoms.NET_WM_STATE, state);
+}
+
+// Every desktop, read when the manager takes the window on (openbox, fluxbox and xfwm4 would
+// otherwise leave it behind on the first one at a switch); STICKY in the state as well, for
+// managers that read that instead.
+void FormWindow::WriteEveryDesktop() {
+  const long everyDesktop = static_cast<long>(kEveryDesktop);
+  XChangeProperty(connection_.display(), window_, connection_.atoms().NET_WM_DESKTOP, XA_CARDINAL,
+                  32, PropModeReplace, reinterpret_cast<const unsigned char*>(&everyDesktop), 1);
 }
 
 void FormWindow::KeepAbove() {
@@ -193,8 +197,14 @@ std::optional<unsigned long> FormWindow::Desktop() {
 }
 
 // ICCCM: a client takes its window from Iconic back to Normal by mapping it. Managers activate
-// the window they de-iconify, which would give it the focus: for that one map it takes none.
+// the window they de-iconify, which would give it the focus: for that one map it takes none. A
+// window someone else unmapped is withdrawn instead, and the manager has dropped its state and
+// its desktop (EWMH): the new map takes them from the window again, as the first did.
 void FormWindow::MapAgain() {
+  if (ManagerState() != WmState::Iconic) {
+    WriteState();
+    WriteEveryDesktop();
+  }
   if (!focusWithheld_) {
     focusWithheld_ = true;
     SetWmHints(false);

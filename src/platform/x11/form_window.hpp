@@ -50,6 +50,7 @@ class FormWindow {
  private:
   void SetSizeHints();
   void WriteState();
+  void WriteEveryDesktop();
   void AskManager(Atom message, long first, long second, long third, long fourth);
   void KeepOnEveryDesktop();
   void SetWmHints(bool input);
