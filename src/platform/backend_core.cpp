@@ -442,14 +442,41 @@ void BackendCore::CatchUp() {
   const std::int64_t missed = passed - held;
   {
     const Handling handling(*this);
-    for (std::int64_t i = 0; i < missed && exists_; ++i) {
-      form_->Timer1_Timer();
-    }
+    TickUnseen(missed);
   }
   lastTickNs_ += passed * kPeriod;
   caughtUp_ = passed > 0;
   caughtUpNs_ = now;
   Apply();
+}
+
+// Ticks on the model alone. A glide comes round: once the window stands where it stood after the
+// first two ticks, in the same order, it is where it was one loop before, heading the same way,
+// and goes on as it did from there (the step's sign is the way it went, its size the same). So
+// a long rest counts only what is left over of whole loops, one loop of a screen being at most a
+// few hundred thousand ticks: a night's rest costs no more than an hour's. A glide that never
+// stands exactly where it stood (a step of a fraction of a pixel) runs every tick.
+void BackendCore::TickUnseen(std::int64_t count) {
+  const auto place = [this] {
+    return std::pair{geometry_.Get(Property::FormLeft, 0, 0, 0, 0),
+                     geometry_.Get(Property::FormTop, 0, 0, 0, 0)};
+  };
+  std::pair<float, float> first;
+  std::pair<float, float> second;
+  std::pair<float, float> before;
+  for (std::int64_t i = 0; i < count && exists_; ++i) {
+    form_->Timer1_Timer();
+    const std::pair<float, float> now = place();
+    if (i == 0) {
+      first = now;
+    } else if (i == 1) {
+      second = now;
+    } else if (before == first && now == second) {
+      const std::int64_t loop = i - 1;
+      count = i + 1 + (count - 1 - i) % loop;
+    }
+    before = now;
+  }
 }
 
 }  // namespace glider

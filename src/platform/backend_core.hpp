@@ -93,6 +93,7 @@ class BackendCore : public Backend, public CoreInput {
   // handler, and after a change of the screen.
   void Apply();
   void CatchUp();
+  void TickUnseen(std::int64_t count);
   void RequireLoaded() const;
   void DestroyWindow();
   void ReleaseUnseen(std::int16_t buttons);

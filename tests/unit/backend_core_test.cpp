@@ -757,7 +757,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Larger than the screen both ways: it turns on every tick.
         RestCase{"LargerThanTheScreen", {0, 0, 150, 80}, 510, 5},
         RestCase{"ForOneTick", {0, 0, 300, 200}, 10, 6},
-        RestCase{"LateInTheTick", {0, 0, 300, 200}, 1230, 9}),
+        RestCase{"LateInTheTick", {0, 0, 300, 200}, 1230, 9},
+        // Round the glide's loop (1820 ticks on a band of 130 by 70) again and again.
+        RestCase{"RoundTheLoopTimesOver", {0, 0, 330, 170}, 60'000, 4},
+        RestCase{"ForMoreThanAnHour", {0, 0, 300, 200}, 3'700'000, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The user's drag goes on unseen: nothing rests while the window is held, and the rest begins
