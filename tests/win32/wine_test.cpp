@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace glider::e2e {
 namespace {
@@ -516,9 +517,10 @@ int GlideOn(int at, int step, int bandEnd, long ticks) {
   return at;
 }
 
-// Whether `back` stands where the glide from the last two moves of `before` would stand by the
-// time it was read, within a few pixels on each axis (the ticks counted from the test's reading
-// of the moves are a tick or two off under load); says where that is.
+// Whether `back` stands where the glide from the last two moves of `before` stands some ticks
+// on: as many as passed between the test's readings of the two, within a tenth of a second
+// either way (Wine's reports reach the test late, and later under load, by times that differ);
+// says where the glide would be.
 ::testing::AssertionResult AtTheGlidesPlace(const std::vector<TimedMove>& before,
                                             const TimedMove& back) {
   if (before.size() < 2) {
@@ -528,14 +530,21 @@ int GlideOn(int at, int step, int bandEnd, long ticks) {
   const Rect& previous = before[before.size() - 2].place;
   const long ticks =
       std::lround(std::chrono::duration<double, std::milli>(back.read - last.read).count() / 10.0);
-  const int x = GlideOn(last.place.x, last.place.x - previous.x >= 0 ? 1 : -1,
-                        kScreenWidth - last.place.width, ticks);
-  const int y = GlideOn(last.place.y, last.place.y - previous.y >= 0 ? 1 : -1,
-                        kScreenHeight - last.place.height, ticks);
-  constexpr int kFewPixels = 3;
-  const bool near =
-      std::abs(back.place.x - x) <= kFewPixels && std::abs(back.place.y - y) <= kFewPixels;
-  return (near ? ::testing::AssertionSuccess() : ::testing::AssertionFailure())
+  const auto glide = [&](long on) {
+    return std::pair{GlideOn(last.place.x, last.place.x - previous.x >= 0 ? 1 : -1,
+                             kScreenWidth - last.place.width, on),
+                     GlideOn(last.place.y, last.place.y - previous.y >= 0 ? 1 : -1,
+                             kScreenHeight - last.place.height, on)};
+  };
+  constexpr long kSlack = 10;
+  for (long on = std::max(0L, ticks - kSlack); on <= ticks + kSlack; ++on) {
+    const auto [x, y] = glide(on);
+    if (std::abs(back.place.x - x) <= 1 && std::abs(back.place.y - y) <= 1) {
+      return ::testing::AssertionSuccess();
+    }
+  }
+  const auto [x, y] = glide(ticks);
+  return ::testing::AssertionFailure()
          << "back at " << back.place.x << "," << back.place.y << ", the glide " << ticks
          << " ticks on from " << last.place.x << "," << last.place.y << " at " << x << "," << y;
 }
