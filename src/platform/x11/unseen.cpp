@@ -37,7 +37,10 @@ void X11Native::WatchScreenSaver() {
 bool X11Native::OnRootSight(const XEvent& event) {
   if (saverEventBase_ >= 0 && event.type == saverEventBase_ + ScreenSaverNotify) {
     const auto& notify = reinterpret_cast<const XScreenSaverNotifyEvent&>(event);
-    where_.saverOn = notify.state == ScreenSaverOn;  // a cycle goes on saving
+    // Only on and off are selected; a cycle, were it told, would be the saver still on.
+    if (notify.state != ScreenSaverCycle) {
+      where_.saverOn = notify.state == ScreenSaverOn;
+    }
     return true;
   }
   if (event.type == PropertyNotify && event.xproperty.window == connection_.root() &&
