@@ -74,14 +74,17 @@ void X11Native::OnMap() {
 }
 
 // Reads what the manager says of the window now, and brings it back where it should be. Only on a
-// map, an unmap, a change of WM_STATE or of the desktop shown: rare enough for the round trips.
+// map, an unmap, a change of WM_STATE or of the desktop shown; and the desktops are asked of only
+// while the window is away: a map sets WM_STATE more than once, and each round trip is a wake-up.
 void X11Native::Reconsider() {
   if (!window_) {
     return;
   }
   where_.state = window_->ManagerState();
-  where_.showingDesktop = ShowingDesktop();
-  where_.onCurrentDesktop = OnCurrentDesktop();
+  if (where_.unmapped) {
+    where_.showingDesktop = ShowingDesktop();
+    where_.onCurrentDesktop = OnCurrentDesktop();
+  }
   if (ToBringBack(where_) && returns_.MayBringBack()) {
     window_->MapAgain();
   }
