@@ -198,12 +198,15 @@ std::optional<unsigned long> FormWindow::Desktop() {
 
 // ICCCM: a client takes its window from Iconic back to Normal by mapping it. Managers activate
 // the window they de-iconify, which would give it the focus: for that one map it takes none. A
-// window someone else unmapped is withdrawn instead, and the manager has dropped its state and
-// its desktop (EWMH): the new map takes them from the window again, as the first did.
+// window someone else unmapped is withdrawn instead, and its manager drops its state and its
+// desktop (EWMH): the new map takes them from the window again, as the first did, and once it is
+// mapped the manager is asked for them as well, since a manager that withdraws it only now
+// (mutter: after the new properties were written) drops them again.
 void FormWindow::MapAgain() {
   if (ManagerState() != WmState::Iconic) {
     WriteState();
     WriteEveryDesktop();
+    askAgain_ = true;
   }
   if (!focusWithheld_) {
     focusWithheld_ = true;
@@ -215,6 +218,19 @@ void FormWindow::MapAgain() {
 void FormWindow::OnMapped() {
   if (std::exchange(focusWithheld_, false)) {
     SetWmHints(true);
+  }
+  if (std::exchange(askAgain_, false)) {
+    const Atoms& atoms = connection_.atoms();
+    AskManager(atoms.NET_WM_STATE, kNetWmStateAdd,
+               static_cast<long>(atoms.NET_WM_STATE_SKIP_TASKBAR),
+               static_cast<long>(atoms.NET_WM_STATE_SKIP_PAGER), kSourceApplication);
+    AskManager(atoms.NET_WM_STATE, kNetWmStateAdd, static_cast<long>(atoms.NET_WM_STATE_STICKY), 0,
+               kSourceApplication);
+    if (above_) {
+      AskManager(atoms.NET_WM_STATE, kNetWmStateAdd, static_cast<long>(atoms.NET_WM_STATE_ABOVE), 0,
+                 kSourceApplication);
+    }
+    AskManager(atoms.NET_WM_DESKTOP, static_cast<long>(kEveryDesktop), kSourceApplication, 0, 0);
   }
 }
 

@@ -61,7 +61,8 @@ class FormWindow {
   bool mapped_ = false;
   bool above_ = false;
   bool askedEveryDesktop_ = false;  // asked after the manager had put it on one, not answered yet
-  bool focusWithheld_ = false;      // mapped again without input, until the map is done
+  bool askAgain_ = false;       // mapped again after a withdrawal: its state to be asked for anew
+  bool focusWithheld_ = false;  // mapped again without input, until the map is done
 };
 
 }  // namespace glider::x11
