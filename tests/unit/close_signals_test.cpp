@@ -9,23 +9,11 @@
 #include <cstdlib>
 #include <thread>
 
+#include "in_child.hpp"
 #include "platform/posix/close_signals.hpp"
 
 namespace glider {
 namespace {
-
-// Runs `body` in a child and returns how it ended: its exit status, or minus the signal.
-template <typename Body>
-int InChild(Body body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    body();
-    std::_Exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
-}
 
 TEST(CloseSignals, EachSignalAsksForItsClose) {
   const int ended = InChild([] {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "in_child.hpp"
 #include "platform/posix/tick_loop.hpp"
 
 namespace glider {
@@ -130,19 +131,6 @@ TEST(TickLoop, WhileTheCoreRestsItSleepsUntilAnEventAndTicksNot) {
     EXPECT_GE(sleeps[i], 0) << i;
   }
   EXPECT_EQ(core.calls, (std::vector<std::string>{"start", "tick"}));
-}
-
-// Runs `body` in a child and returns its exit status, or minus the signal that ended it.
-template <typename Body>
-int InChild(Body body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    body();
-    std::_Exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
 }
 
 // A signal wakes a sleep for as long as it takes, and its close reaches the core once.
