@@ -227,53 +227,6 @@ TEST_F(CocoaSmallDesktop, RestsWhileTheDisplaysSleepOrTheSessionIsAwayAndComesBa
   }
 }
 
-// With no Dock icon and no task-bar button, a minimised window could never come back: iconified
-// by the window manager (xdotool windowminimize, a minimise key: WM_CHANGE_STATE to the root),
-// it is mapped again at once and glides on.
-TEST_F(Desktop, CocoaIconifiedByTheManagerIsShownAgainAndGlidesOn) {
-  Glider glider(server);
-  ::Display* display = server.display();
-  XSelectInput(display, glider.window(), StructureNotifyMask);
-  XSync(display, False);
-  ASSERT_NE(XIconifyWindow(display, glider.window(), DefaultScreen(display)), 0);
-  XFlush(display);
-  // The manager did iconify it: the window was unmapped.
-  bool unmapped = false;
-  EXPECT_TRUE(WaitFor([&] {
-    XEvent event;
-    while (XCheckTypedWindowEvent(display, glider.window(), UnmapNotify, &event)) {
-      unmapped = true;
-    }
-    return unmapped;
-  })) << "the manager did not iconify it";
-  XSelectInput(display, glider.window(), NoEventMask);
-  // Mapped, and in the state the manager keeps for a window it shows (ICCCM's WM_STATE).
-  const auto shown = [&] {
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display, glider.window(), &attributes);
-    const Atom wmState = server.atom("WM_STATE");
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long left = 0;
-    unsigned char* data = nullptr;
-    long state = WithdrawnState;
-    if (XGetWindowProperty(display, glider.window(), wmState, 0, 2, False, wmState, &type, &format,
-                           &count, &left, &data) == Success &&
-        data != nullptr && format == 32 && count > 0) {
-      state = *reinterpret_cast<const long*>(data);
-    }
-    if (data != nullptr) {
-      XFree(data);
-    }
-    return attributes.map_state == IsViewable && state == NormalState;
-  };
-  EXPECT_TRUE(WaitFor(shown)) << "it stays iconified";
-  const std::vector<Rect> moves = WatchMoves(server, glider.window(), 5);
-  EXPECT_EQ(moves.size(), 5U) << "it does not glide";
-  EXPECT_TRUE(shown());
-}
-
 TEST(CocoaNoDisplay, EndsWithAMessageAndFailure) {
   Process glider({GLIDER_BINARY}, "");
   EXPECT_EQ(glider.WaitExit(), 1);

@@ -68,17 +68,6 @@ inline bool GliderTellsMovesTruly() {
 #endif
 }
 
-// Whether the window manager puts the window away before AppKit hears of it: under X11 a
-// manager iconifies it itself (a minimise key, another client's request) and GNUstep then tells
-// the window it was miniaturised. On macOS only the application minimises its windows.
-inline bool GliderIconifiedByOthers() {
-#ifdef GNUSTEP
-  return true;
-#else
-  return false;
-#endif
-}
-
 // Whether +[NSEvent pressedMouseButtons] tells the buttons held: GNUstep answers 0 whatever is.
 inline bool GliderTellsPressedButtons() {
 #ifdef GNUSTEP

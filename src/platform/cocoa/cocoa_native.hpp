@@ -52,7 +52,6 @@ class CocoaNative;
 // The window: borderless, yet it can be the key window, AppKit leaves its frame as asked, and it
 // is never minimised.
 @interface GliderWindow : NSWindow
-- (void)stayShown;
 @end
 
 // Image1: the picture, drawn from the top-left; the mouse's presses, drags and releases.

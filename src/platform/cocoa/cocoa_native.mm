@@ -344,24 +344,13 @@ PixelPoint CocoaNative::Pointer() {
 }
 
 // No Dock icon and no menu bring a minimised window back: it is never minimised, whoever asks
-// (the minimise key, Minimize All, another program). Where the window manager has put it away
-// already before AppKit hears of it, it is shown again at once where it was, without the focus.
+// (the minimise key, Minimize All, another program).
 - (void)miniaturize:(id)sender {
   (void)sender;
-  [self stayShown];
 }
 
 - (void)performMiniaturize:(id)sender {
   (void)sender;
-  [self stayShown];
-}
-
-- (void)stayShown {
-  // Not asked whether it is visible: GNUstep may have taken the manager's unmap for an order out
-  // already.
-  if (GliderIconifiedByOthers()) {
-    [self orderFrontRegardless];
-  }
 }
 
 @end
