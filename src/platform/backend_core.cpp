@@ -203,9 +203,13 @@ void BackendCore::Press(std::int16_t button, std::int16_t shift, PixelPoint at,
     return;
   }
   // The user's press takes the window back from whoever else held it, where it stands.
+  // A move of ours still unanswered lands after where it stands now (a manager's grab for its
+  // click-to-focus can come between our request and its answer): the model already has it.
   if (othersHold_.Pressed()) {
     othersToldPlace_ = false;
-    TakeOverWhereItStands();
+    if (!ownMoves_.Awaited(native_->NowNs())) {
+      TakeOverWhereItStands();
+    }
   }
   Handling handling(*this);
   pointer_ = at;

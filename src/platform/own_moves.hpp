@@ -44,6 +44,10 @@ class OwnMoves {
 
   // Requests not answered yet.
   std::size_t Outstanding() const { return count_; }
+  // Whether one asked for no longer than the answers' time before `nowNs` is still unanswered.
+  bool Awaited(std::int64_t nowNs) const {
+    return count_ > 0 && nowNs - At(count_ - 1).atNs <= kAnswerWithinNs;
+  }
 
  private:
   struct Request {

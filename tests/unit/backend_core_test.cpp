@@ -373,6 +373,21 @@ TEST_F(CoreTest, AGrabHoldsItUntilItEndsAndAPressTakesItBack) {
   EXPECT_EQ(log.calls, (Calls{"destroy"}));
 }
 
+// A manager's grab for its click-to-focus comes between a move of ours and its answer, and the
+// window system still has the window where it stood before: the move lands after, so the press
+// is measured from where the move puts it.
+TEST_F(CoreTest, APressThatEndsAGrabWhileAMoveOfOursIsUnansweredKeepsThatMove) {
+  RunShown([&](CoreInput& c) {
+    form.onTick = [&] { MoveBy(1, 1); };
+    c.Reported({512, 384});  // the show's answer
+    c.Tick();                // asks for 513,385
+    c.OthersGrabbed();
+    log.where = PixelPoint{512, 384};
+    c.Press(mouse::kLeftButton, 0, {523, 395}, 0);  // 10,10 into the window where it goes
+  });
+  EXPECT_EQ(form.events, (Calls{"tick", "down 1 10,10"}));
+}
+
 // Moved by someone else while the user drags it, it stays the user's: the drag goes on from
 // where it was put, with no pause.
 TEST_F(CoreTest, MovedBySomeoneElseDuringTheUsersDragTheDragGoesOn) {
