@@ -658,9 +658,10 @@ TEST_P(WaylandUnseen, RestsWhileNotShownAndGlidesOnOnceShown) {
     return hidden && *hidden < 10.0 && movesWhileHidden == 0;
   })) << "wake-ups per second: "
       << hidden.value_or(-1) << ", moves asked for " << movesWhileHidden;
-  // It stopped within a few ticks of being hidden, not once the compositor's socket had filled
-  // up (a stopped compositor reads nothing; the socket takes a couple of hundred ticks' moves).
-  EXPECT_LT(MarginsAskedSince(glider.process().Stderr(), beforeHidden), 50);
+  // It stopped within the half second a frame may be late, some fifty ticks, not once the
+  // compositor's socket had filled up (a stopped compositor reads nothing; the socket takes a
+  // couple of hundred ticks' moves).
+  EXPECT_LT(MarginsAskedSince(glider.process().Stderr(), beforeHidden), 100);
   std::fprintf(stderr, "wake-ups per second: %.1f gliding, %.1f not shown; %ld moves until rest\n",
                *gliding, hidden.value_or(-1),
                MarginsAskedSince(glider.process().Stderr(), beforeHidden));

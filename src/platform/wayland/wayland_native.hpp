@@ -163,10 +163,11 @@ class WaylandNative final : public TickLoopNative {
   std::vector<PendingInput> pending_;
 };
 
-// How long a commit may wait for its frame callback before the window counts as unseen: five
-// ticks, three frames of a 60 Hz output. A compositor merely slow for a moment costs nothing by
-// it: the callback comes, the window is seen at once and the core puts it where the glide stands.
-inline constexpr std::int64_t kUnseenAfterNs = 50'000'000;
+// How long a commit may wait for its frame callback before the window counts as unseen: half a
+// second, thirty frames of a 60 Hz output. A compositor that shows nothing for that long shows
+// nothing; one slowed by load for a moment keeps every step of the glide (a rest would catch the
+// glide up in one move once the callback came).
+inline constexpr std::int64_t kUnseenAfterNs = 500'000'000;
 
 // wl_pointer.release and wl_touch.release came with version 3 of the seat.
 inline constexpr std::uint32_t kInputReleaseVersion = 3;
