@@ -24,6 +24,13 @@ inline constexpr int kScreenHeight = 800;
 inline constexpr int kPictureWidth = 764;
 inline constexpr int kPictureHeight = 568;
 
+// Whether the window is mapped and all its ancestors are.
+inline bool Viewable(XServer& server, Window window) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(server.display(), window, &attributes) != 0 &&
+         attributes.map_state == IsViewable;
+}
+
 // A connection of the tests' own for asking the window manager and the program whether they have
 // caught up, apart from the main one: what it selects and reads never mixes with the watches
 // there. Made for one wait and closed after it, so a test that kills the server later leaves

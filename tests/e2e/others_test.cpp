@@ -30,12 +30,6 @@ bool Near(const Rect& r, int x, int y, int least, int most) {
   return dx >= least && dx <= most && dy >= least && dy <= most;
 }
 
-bool Viewable(XServer& server, Window window) {
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(server.display(), window, &attributes);
-  return attributes.map_state == IsViewable;
-}
-
 // A client message to the root window, as window managers and settings managers expect them.
 void SendToRoot(XServer& server, const char* type, long mask, std::initializer_list<long> data) {
   XEvent event{};

@@ -260,11 +260,6 @@ struct AwayCase {
 
 class NeverLost : public Desktop, public ::testing::WithParamInterface<AwayCase> {
  public:
-  bool Viewable(Window window) {
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(server.display(), window, &attributes) != 0 &&
-           attributes.map_state == IsViewable;
-  }
   // The first value of the window's WM_STATE; -1 without one.
   long WmState(Window window) {
     const Atom property = server.atom("WM_STATE");
@@ -305,7 +300,7 @@ TEST_P(NeverLost, ComesBackAtOnceWithoutTheFocus) {
   XStoreName(server.display(), other, "other");
   XMapWindow(server.display(), other);
   XSync(server.display(), False);
-  ASSERT_TRUE(WaitFor([&] { return Viewable(other); })) << "the other window does not show";
+  ASSERT_TRUE(WaitFor([&] { return Viewable(server, other); })) << "the other window does not show";
   ASSERT_TRUE(WaitFor([&] {
     XSetInputFocus(server.display(), other, RevertToPointerRoot, CurrentTime);
     XSync(server.display(), False);
@@ -323,7 +318,8 @@ TEST_P(NeverLost, ComesBackAtOnceWithoutTheFocus) {
   const bool goesAway = c.away.count(wm) > 0;
   if (goesAway) {
     EXPECT_TRUE(WaitFor(
-        [&] { return maps.unmaps() > 0 && maps.maps() > 0 && Viewable(glider.window()); }, 20s))
+        [&] { return maps.unmaps() > 0 && maps.maps() > 0 && Viewable(server, glider.window()); },
+        20s))
         << "not back: " << maps.unmaps() << " unmaps, " << maps.maps() << " maps";
   } else {
     // The manager has handled the request, and the program has read what came of it.
@@ -332,7 +328,7 @@ TEST_P(NeverLost, ComesBackAtOnceWithoutTheFocus) {
                 prober.ManagerCaughtUp());
     EXPECT_EQ(maps.unmaps(), 0) << wm << " took it off the screen";
   }
-  EXPECT_TRUE(Viewable(glider.window()));
+  EXPECT_TRUE(Viewable(server, glider.window()));
   if (wm != "none") {
     EXPECT_EQ(WmState(glider.window()), NormalState);
     // What the window asked of the manager before its first map, which a withdrawn window's

@@ -33,12 +33,6 @@ void ExpectSteadyGlide(const std::vector<Rect>& moves) {
   }
 }
 
-bool Viewable(XServer& server, Window window) {
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(server.display(), window, &attributes);
-  return attributes.map_state == IsViewable;
-}
-
 // The top-level windows on the screen.
 std::vector<Window> ViewableTopLevels(XServer& server) {
   Window root = 0;
