@@ -1,6 +1,7 @@
 #include "platform/backend_core.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -11,6 +12,20 @@ namespace glider {
 namespace {
 
 constexpr std::int16_t kButtons[] = {mouse::kLeftButton, mouse::kRightButton, mouse::kMiddleButton};
+
+std::int16_t FirstOf(std::int16_t buttons) {
+  for (const std::int16_t button : kButtons) {
+    if ((buttons & button) != 0) {
+      return button;
+    }
+  }
+  return 0;
+}
+
+// The same point of the picture across a window `from` pixels long that became `to` long.
+int Rescaled(int offset, int from, int to) {
+  return from > 0 ? static_cast<int>(std::lround(static_cast<double>(offset) * to / from)) : offset;
+}
 
 }  // namespace
 
@@ -164,8 +179,15 @@ void BackendCore::Tick() {
   }
   lastTickNs_ = now;
   Handling handling(*this);
-  form_->Timer1_Timer();
+  Timer1();
   handling.Done();
+}
+
+void BackendCore::Timer1() {
+  form_->Timer1_Timer();
+  if (const std::int16_t button = std::exchange(stilling_, 0); button != 0 && exists_) {
+    form_->Image1_MouseUp(button, 0, PointerX(pointer_.x), PointerY(pointer_.y));
+  }
 }
 
 // A handler that leaves the window where it is costs no request at all. Every place asked for is
@@ -214,6 +236,10 @@ void BackendCore::Press(std::int16_t button, std::int16_t shift, PixelPoint at,
   Handling handling(*this);
   pointer_ = at;
   held_ = static_cast<std::int16_t>(held_ | button);
+  stilling_ = 0;  // a drag begins afresh, and its own release ends it
+  const PixelRect screen = native_->Screen();
+  grabbed_ = {at.x - screen.x - geometry_.LeftPixels(), at.y - screen.y - geometry_.TopPixels()};
+  grabbedIn_ = {geometry_.WidthPixels(), geometry_.HeightPixels()};
   if (native_->TellsDoubleClicks()) {
     // Its double-clicks come as such (DoubleClick).
   } else if (button != mouse::kLeftButton) {
@@ -256,7 +282,7 @@ void BackendCore::Motion(std::int16_t down, std::int16_t shift, PixelPoint at) {
   Handling handling(*this);
   ReleaseUnseen(static_cast<std::int16_t>(held_ & ~down));
   pointer_ = at;
-  if (exists_) {
+  if (exists_ && stilling_ == 0) {  // a drag taken away follows the pointer no more
     form_->Image1_MouseMove(down, shift, PointerX(at.x), PointerY(at.y));
   }
   handling.Done();
@@ -268,6 +294,20 @@ void BackendCore::LoseRelease() {
   }
   Handling handling(*this);
   ReleaseUnseen(held_);
+  handling.Done();
+}
+
+// The drag begins afresh where the window stands and ends after the next tick, which finds no
+// displacement since that press: the window stands still, as after a click.
+void BackendCore::Cancel() {
+  if (!exists_ || held_ == 0) {
+    return;
+  }
+  Handling handling(*this);
+  const std::int16_t button = FirstOf(held_);
+  held_ = 0;
+  form_->Image1_MouseDown(button, 0, PointerX(pointer_.x), PointerY(pointer_.y));
+  stilling_ = button;
   handling.Done();
 }
 
@@ -382,6 +422,10 @@ void BackendCore::TakeOverWhereItStands() {
 // The window keeps its place and size in pixels. Once it is shown, it is placed anew even where
 // the model did not change: the window system may have moved it with the screen.
 void BackendCore::ScreenChanged(const ScreenChange& change) {
+  const bool rescaled =
+      change.window ||
+      change.pixel.x != geometry_.Get(Property::ScreenTwipsPerPixelX, 0, 0, 0, 0) ||
+      change.pixel.y != geometry_.Get(Property::ScreenTwipsPerPixelY, 0, 0, 0, 0);
   geometry_.SetPixelSize(change.pixel.x, change.pixel.y);
   if (change.clicks) {
     doubleClick_.SetLimits(change.clicks->timeMs, change.clicks->distancePx);
@@ -395,9 +439,30 @@ void BackendCore::ScreenChanged(const ScreenChange& change) {
   if (change.firstSeenElsewhere) {
     Centre();  // as it would have been from the start
   }
+  if (rescaled && held_ != 0 && form_ != nullptr) {
+    const Handling handling(*this);
+    Regrab();
+  }
   placeDue_ = true;
   if (handling_ == 0) {
     Apply();
+  }
+}
+
+// A drag at a new scale: Form1's grab, in the old twips or at the picture's old size, no longer
+// names the point the user holds. The drag begins afresh with that point of the picture at the
+// new size, and the window goes at once where it is under the pointer (within the drag's range).
+void BackendCore::Regrab() {
+  const glider::PixelSize size{geometry_.WidthPixels(), geometry_.HeightPixels()};
+  grabbed_ = {Rescaled(grabbed_.x, grabbedIn_.width, size.width),
+              Rescaled(grabbed_.y, grabbedIn_.height, size.height)};
+  grabbedIn_ = size;
+  const float twipsPerPixelX = geometry_.Get(Property::ScreenTwipsPerPixelX, 0, 0, 0, 0);
+  const float twipsPerPixelY = geometry_.Get(Property::ScreenTwipsPerPixelY, 0, 0, 0, 0);
+  form_->Image1_MouseDown(FirstOf(held_), 0, PixelsToTwips(grabbed_.x, twipsPerPixelX),
+                          PixelsToTwips(grabbed_.y, twipsPerPixelY));
+  if (exists_) {
+    form_->Image1_MouseMove(held_, 0, PointerX(pointer_.x), PointerY(pointer_.y));
   }
 }
 
@@ -469,7 +534,7 @@ void BackendCore::TickUnseen(std::int64_t count) {
   std::pair<float, float> second;
   std::pair<float, float> before;
   for (std::int64_t i = 0; i < count && exists_; ++i) {
-    form_->Timer1_Timer();
+    Timer1();
     const std::pair<float, float> now = place();
     if (i == 0) {
       first = now;

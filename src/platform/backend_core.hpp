@@ -8,7 +8,9 @@
 // - runs the unload protocol and destroys the window once, whichever way the run ends;
 // - shows the window centred on the screen at the size Load gave it, after Load;
 // - turns a native press into MouseDown or DblClick, keeps the buttons held, and ends a drag
-//   whose release can no longer come with one MouseUp where the pointer was last seen;
+//   whose release can no longer come with one MouseUp where the pointer was last seen; a drag
+//   the window system takes away ends with the window standing; a new scale during a drag keeps
+//   the grabbed point of the picture under the pointer;
 // - tells the window system's reports of the window's place that answer moves of ours from
 //   moves by someone else (OwnMoves), and takes the latter over; a manager's placement of the
 //   window it is mapping is where the window starts from, not a move by someone else;
@@ -67,6 +69,7 @@ class BackendCore : public Backend, public CoreInput {
   void Release(std::int16_t button, std::int16_t shift, PixelPoint at) override;
   void Motion(std::int16_t down, std::int16_t shift, PixelPoint at) override;
   void LoseRelease() override;
+  void Cancel() override;
   std::int16_t Held() const override { return held_; }
   // Until the map, and else in the first report after it that comes before the next tick, a
   // place that answers no move of ours is where the window manager put the window it was
@@ -97,6 +100,9 @@ class BackendCore : public Backend, public CoreInput {
   void RequireLoaded() const;
   void DestroyWindow();
   void ReleaseUnseen(std::int16_t buttons);
+  // Timer1's tick to Form1; the release of a drag taken away follows the first.
+  void Timer1();
+  void Regrab();
   void TakeOver(PixelPoint at);
   void TakeOverWhereItStands();
   float PointerX(int x);
@@ -121,6 +127,10 @@ class BackendCore : public Backend, public CoreInput {
   bool placeDue_ = false;  // placed anew at the next Apply, changed or not
   std::int16_t held_ = 0;
   PixelPoint pointer_;  // where the pointer was last seen
+  // Where the picture was grabbed, from the window's corner, and the window's size then.
+  PixelPoint grabbed_;
+  glider::PixelSize grabbedIn_;
+  std::int16_t stilling_ = 0;  // the button of a drag taken away, released after the next tick
   bool seen_ = true;
   std::int64_t lastTickNs_ = 0;  // when the last tick reached Form1, or the last one caught up
   bool caughtUp_ = false;        // the loop's own tick for the last one caught up may still come

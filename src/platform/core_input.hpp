@@ -61,6 +61,9 @@ class CoreInput {
   virtual void Motion(std::int16_t down, std::int16_t shift, PixelPoint at) = 0;
   // Every button held is released where the pointer was last seen: its release cannot come.
   virtual void LoseRelease() = 0;
+  // The window system took the held buttons for itself (a touch screen's sequence it took for a
+  // gesture): the drag ends where the window stands, with no throw.
+  virtual void Cancel() = 0;
   // The buttons held on the window.
   virtual std::int16_t Held() const = 0;
 

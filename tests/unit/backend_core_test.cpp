@@ -802,5 +802,136 @@ TEST(RestWhileOthersHold, CountsOnlyTheTicksAfterTheirHold) {
             LastPlace(RunGlide({0, 0, 300, 200}, plain).calls));
 }
 
+// ---- A drag that ends otherwise than by its release, or changes scale ----
+
+// Form1 itself in the core, driven by `loop` once shown; what the window system was asked after
+// `log.calls` was last cleared.
+Calls RunForm1(NativeLog& log, const std::function<void(CoreInput&)>& loop) {
+  auto native = std::make_unique<FakeNative>(log);
+  FakeNative& fake = *native;
+  BackendCore core(std::move(native));
+  DownRight random;
+  Form1 form(core, random);
+  fake.loop = [&](CoreInput& c) {
+    ASSERT_TRUE(c.Start());
+    loop(c);
+  };
+  core.Run(form);
+  return log.calls;
+}
+
+// Shown at 512,384, grabbed at 600,400 and dragged 30 px right and 10 down over two ticks.
+void DragRightAndDown(NativeLog& log, CoreInput& c) {
+  c.Press(mouse::kLeftButton, 0, {600, 400}, 0);
+  log.nowNs = 10 * kMs;
+  c.Tick();
+  c.Motion(mouse::kLeftButton, 0, {630, 410});
+  log.nowNs = 20 * kMs;
+  c.Tick();
+}
+
+struct DragEnd {
+  const char* name;
+  std::function<void(CoreInput&)> end;
+  Calls after;  // what the ticks after it, and a pointer moving on, ask for
+};
+
+class DragEnds : public ::testing::TestWithParam<DragEnd> {};
+
+// A release, seen or lost, throws the window the way it was dragged; a drag the window system
+// takes away (a touch screen's gesture) leaves it standing where it is, and following the
+// pointer no more.
+TEST_P(DragEnds, ThrowTheWindowUnlessTheDragWasTakenAway) {
+  NativeLog log;
+  const Calls calls = RunForm1(log, [&](CoreInput& c) {
+    DragRightAndDown(log, c);
+    GetParam().end(c);
+    log.calls.clear();
+    c.Motion(0, 0, {660, 420});
+    for (int ms = 30; ms <= 50; ms += 10) {
+      log.nowNs = ms * kMs;
+      c.Tick();
+    }
+  });
+  Calls expected = GetParam().after;
+  expected.emplace_back("destroy");
+  EXPECT_EQ(calls, expected);
+}
+
+const Calls kThrown{"place 543,395 200x100", "place 544,396 200x100", "place 545,397 200x100"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DragEnds,
+    ::testing::Values(DragEnd{"ARelease",
+                              [](CoreInput& c) {
+                                c.Release(mouse::kLeftButton, 0, {630, 410});
+                              },
+                              kThrown},
+                      DragEnd{"ALostRelease", [](CoreInput& c) { c.LoseRelease(); }, kThrown},
+                      DragEnd{"TakenAway", [](CoreInput& c) { c.Cancel(); }, {}},
+                      // Its release, should the window system send one all the same, is nobody's.
+                      DragEnd{"TakenAwayThenReleased",
+                              [](CoreInput& c) {
+                                c.Cancel();
+                                c.Release(mouse::kLeftButton, 0, {630, 410});
+                              },
+                              {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A press right after a drag was taken away is a drag of its own, which its release ends.
+TEST(DragTakenAway, APressBeforeTheNextTickIsADragOfItsOwn) {
+  NativeLog log;
+  const Calls calls = RunForm1(log, [&](CoreInput& c) {
+    DragRightAndDown(log, c);
+    c.Cancel();
+    c.Press(mouse::kLeftButton, 0, {630, 410}, 900);
+    log.nowNs = 30 * kMs;
+    c.Tick();
+    log.calls.clear();
+    c.Motion(mouse::kLeftButton, 0, {650, 410});
+  });
+  EXPECT_EQ(calls, (Calls{"place 562,394 200x100", "destroy"}));
+}
+
+struct ScaleDuringDrag {
+  const char* name;
+  ScreenChange change;
+  Calls placed;  // at the change, then at the pointer's next move 10 px right and 10 down
+};
+
+class ScalesDuringADrag : public ::testing::TestWithParam<ScaleDuringDrag> {};
+
+// Grabbed 88,16 from the window's corner, the point of the picture the user holds stays under
+// the pointer at the new scale: at once, and as the drag goes on.
+TEST_P(ScalesDuringADrag, KeepTheGrabbedPointUnderThePointer) {
+  NativeLog log;
+  const Calls calls = RunForm1(log, [&](CoreInput& c) {
+    DragRightAndDown(log, c);
+    log.calls.clear();
+    log.pixel = GetParam().change.pixel;
+    c.ScreenChanged(GetParam().change);
+    c.Motion(mouse::kLeftButton, 0, {640, 420});
+  });
+  Calls expected = GetParam().placed;
+  expected.emplace_back("destroy");
+  EXPECT_EQ(calls, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScalesDuringADrag,
+    ::testing::Values(
+        // The picture at half its size in the screen's pixels: the point held is 44,8 in.
+        ScaleDuringDrag{"APictureScale",
+                        {.pixel = kPixel, .window = glider::PixelSize{100, 50}},
+                        {"place 586,402 100x50", "place 596,412 100x50"}},
+        // The same pixels counted in other twips: nothing moves but with the pointer.
+        ScaleDuringDrag{"APixelSize",
+                        {.pixel = {7.5F, 7.5F}},
+                        {"place 542,394 200x100", "place 552,404 200x100"}},
+        ScaleDuringDrag{"Both",
+                        {.pixel = {7.5F, 7.5F}, .window = glider::PixelSize{400, 200}},
+                        {"place 454,378 400x200", "place 464,388 400x200"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace glider

@@ -45,6 +45,7 @@ class RecordingCore final : public CoreInput {
   void Release(std::int16_t, std::int16_t, PixelPoint) override {}
   void Motion(std::int16_t, std::int16_t, PixelPoint) override {}
   void LoseRelease() override {}
+  void Cancel() override {}
   std::int16_t Held() const override { return 0; }
   void Reported(PixelPoint) override {}
   void MovedByOthers(PixelPoint) override {}

@@ -745,17 +745,22 @@ TEST(TouchPoint, TheFirstFingerDragsAsTheLeftButtonWhateverTheCompositorMeasures
   }
 }
 
-TEST(TouchPoint, ACancelEndsTheDragAndTheNextFingerStartsAfresh) {
+TEST(TouchPoint, ACancelOrALostScreenEndsTheDragOnceAndTheNextFingerStartsAfresh) {
   using Step = wayland::TouchPoint::Step;
-  wayland::TouchPoint touch;
-  EXPECT_EQ(touch.Cancel(), std::nullopt);  // nothing down: nothing to end
-  touch.Down(1, 10, 10);
-  touch.Down(2, 20, 20);
-  EXPECT_EQ(touch.Cancel(), Step::LostRelease);
-  EXPECT_EQ(touch.Up(1), std::nullopt);
-  EXPECT_EQ(touch.Up(2), std::nullopt);
-  EXPECT_EQ(touch.Down(2, 30, 40), Step::Press);
-  EXPECT_EQ(touch.Position(), (PixelPoint{30, 40}));
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancel" : "touch screen lost");
+    wayland::TouchPoint touch;
+    const auto end = [&] { return cancel ? touch.Cancel() : touch.Lose(); };
+    EXPECT_EQ(end(), std::nullopt);  // nothing down: nothing to end
+    touch.Down(1, 10, 10);
+    touch.Down(2, 20, 20);
+    EXPECT_EQ(end(), cancel ? Step::Cancel : Step::LostRelease);
+    EXPECT_EQ(end(), std::nullopt);
+    EXPECT_EQ(touch.Up(1), std::nullopt);
+    EXPECT_EQ(touch.Up(2), std::nullopt);
+    EXPECT_EQ(touch.Down(2, 30, 40), Step::Press);
+    EXPECT_EQ(touch.Position(), (PixelPoint{30, 40}));
+  }
 }
 
 // Presses of the touch point go the double-click's way, as the backend hands them on.

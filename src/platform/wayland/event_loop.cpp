@@ -38,6 +38,9 @@ void WaylandNative::Deliver(const PendingInput& input, bool moveFollows) {
     case PendingInput::Kind::LostRelease:
       Core()->LoseRelease();
       break;
+    case PendingInput::Kind::Cancel:
+      Core()->Cancel();
+      break;
     case PendingInput::Kind::Closed:
       Core()->Close(UnloadMode::FormControlMenu);
       break;

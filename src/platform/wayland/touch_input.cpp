@@ -15,7 +15,7 @@ void WaylandNative::ReleaseTouch(SeatInput& input) {
   if (input.touch == nullptr) {
     return;
   }
-  OnTouch(input, input.touchPoint.Cancel(), 0);
+  OnTouch(input, input.touchPoint.Lose(), 0);
   if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(input.touch)) >= kInputReleaseVersion) {
     wl_touch_release(input.touch);
   } else {
@@ -39,6 +39,9 @@ void WaylandNative::OnTouch(SeatInput& input, std::optional<TouchPoint::Step> st
       break;
     case TouchPoint::Step::Release:
       pending_.push_back({PendingInput::Kind::Release, mouse::kLeftButton, timeMs, at});
+      break;
+    case TouchPoint::Step::Cancel:
+      pending_.push_back({PendingInput::Kind::Cancel, 0, 0, at});
       break;
     case TouchPoint::Step::LostRelease:
       pending_.push_back({PendingInput::Kind::LostRelease, 0, 0, at});

@@ -40,12 +40,12 @@ std::optional<TouchPoint::Step> TouchPoint::Up(std::int32_t id) {
   return Step::Release;
 }
 
-std::optional<TouchPoint::Step> TouchPoint::Cancel() {
+std::optional<TouchPoint::Step> TouchPoint::End(Step step) {
   if (!id_) {
     return std::nullopt;
   }
   id_.reset();
-  return Step::LostRelease;
+  return step;
 }
 
 }  // namespace glider::wayland

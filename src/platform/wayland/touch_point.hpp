@@ -1,7 +1,8 @@
 // The touch screen as a pointer with one button: the first point that comes down while none is
 // down acts as the left button (down, motion, up), and further points are ignored until it is
-// up. A cancel, the compositor taking the touch sequence for itself, ends a drag as a lost
-// release does. A double tap is two presses of that button, and goes the double-click's way.
+// up. A cancel, the compositor taking the touch sequence for itself, ends a drag with the window
+// standing where it is; a touch screen the seat loses ends it as a lost release does. A double tap
+// is two presses of that button, and goes the double-click's way.
 //
 // Touch brings no relative motion, so its place follows the rule that pointer reports follow
 // without relative-pointer (pointer_position.hpp): measured from the surface's applied place, or
@@ -17,7 +18,7 @@ namespace glider::wayland {
 
 class TouchPoint {
  public:
-  enum class Step { Press, Move, Release, LostRelease };
+  enum class Step { Press, Move, Release, Cancel, LostRelease };
 
   // The compositor has applied the surface at `place`, in output coordinates.
   void Applied(PixelPoint place) { applied_ = place; }
@@ -28,7 +29,8 @@ class TouchPoint {
   std::optional<Step> Down(std::int32_t id, double x, double y);
   std::optional<Step> Motion(std::int32_t id, double x, double y);
   std::optional<Step> Up(std::int32_t id);
-  std::optional<Step> Cancel();
+  std::optional<Step> Cancel() { return End(Step::Cancel); }
+  std::optional<Step> Lose() { return End(Step::LostRelease); }
 
   bool Down() const { return id_.has_value(); }
   // In whole logical pixels on the output.
@@ -36,6 +38,7 @@ class TouchPoint {
 
  private:
   void Local(double x, double y);
+  std::optional<Step> End(Step step);
 
   std::optional<std::int32_t> id_;
   bool fromPress_ = false;

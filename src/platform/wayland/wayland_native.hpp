@@ -98,7 +98,7 @@ class WaylandNative final : public TickLoopNative {
   // What the listeners heard, delivered to the core once the client library has returned: no
   // exception may pass through its dispatch.
   struct PendingInput {
-    enum class Kind { Move, Press, Release, LostRelease, Closed, Shown } kind;
+    enum class Kind { Move, Press, Release, LostRelease, Cancel, Closed, Shown } kind;
     std::int16_t button = 0;  // for a move, the buttons held
     std::uint32_t timeMs = 0;
     PixelPoint at;  // the pointer on the output
