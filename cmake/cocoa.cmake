@@ -106,6 +106,10 @@ target_include_directories(glider_cocoa SYSTEM PRIVATE ${gnustep_includes})
 # CMake knows no standard flags for GCC's Objective-C++: ours, as the C++ sources have them.
 target_compile_options(glider_cocoa PRIVATE ${gnustep_compile} -std=c++20)
 target_link_libraries(glider_cocoa PUBLIC ${gnustep_libs})
+# What GNUstep does otherwise than macOS on X11, mended there (gnustep_x11.hpp).
+find_package(X11 REQUIRED)
+target_sources(glider_cocoa PRIVATE src/platform/cocoa/gnustep_x11.mm)
+target_link_libraries(glider_cocoa PRIVATE X11::X11)
 
 add_executable(glider_gnustep src/main.cpp)
 # The bundle's icon file, made here too so that its tests run.

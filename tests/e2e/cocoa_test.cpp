@@ -37,6 +37,35 @@ TEST_F(Desktop, CocoaAppearsBorderlessCentredAtThePicturesSizeAtTheFloatingLevel
   EXPECT_TRUE(WaitFor([&] { return has("_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"); }));
 }
 
+// The window manager's close, both ways openbox offers it: asked of the manager by another client
+// (_NET_CLOSE_WINDOW, as a task bar or a pager asks), and Alt+F4 once a click has given the window
+// the focus. Either way the manager asks the window to close (WM_DELETE_WINDOW, which the window
+// lists among its protocols), and that ends it with success; a window that listed no such way
+// would have its connection killed instead, and end with failure.
+TEST_F(Desktop, CocoaTheManagersCloseEitherWayEndsItWithSuccess) {
+  for (const bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "Alt+F4" : "_NET_CLOSE_WINDOW");
+    Glider glider(server);
+    ASSERT_TRUE(WaitFor([&] {
+      const std::vector<Atom> protocols = server.AtomsOf(glider.window(), "WM_PROTOCOLS");
+      return std::find(protocols.begin(), protocols.end(), server.atom("WM_DELETE_WINDOW")) !=
+             protocols.end();
+    })) << "the window does not list the manager's close";
+    if (byKey) {
+      const Rect r = glider.Geometry();
+      server.Click(r.x + 100, r.y + 100);
+      ASSERT_TRUE(WaitFor([&] { return server.ActiveWindow() == glider.window(); }))
+          << "the click did not give it the focus";
+      server.Key("Alt_L", true);
+      server.Tap("F4");
+      server.Key("Alt_L", false);
+    } else {
+      server.AskManagerToClose(glider.window());
+    }
+    EXPECT_EQ(glider.process().WaitExit(), 0) << glider.process().Stderr();
+  }
+}
+
 // The system decodes the picture (NSBitmapImageRep; GNUstep's own decoder here), with other
 // rounding than libjpeg-turbo's in the X11 program: most pixels equal, some a few levels apart,
 // colour edges further. So the picture counts as shown one to one where it matches the X11

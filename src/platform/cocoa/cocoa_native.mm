@@ -1,4 +1,7 @@
 #include "platform/cocoa/cocoa_native.hpp"
+#ifdef GNUSTEP
+#include "platform/cocoa/gnustep_x11.hpp"
+#endif
 
 #include <cmath>
 #include <cstdint>
@@ -325,6 +328,15 @@ PixelPoint CocoaNative::Pointer() {
 - (BOOL)canBecomeKeyWindow {
   return YES;
 }
+
+#ifdef GNUSTEP
+- (void)orderWindow:(NSWindowOrderingMode)place relativeTo:(NSInteger)other {
+  [super orderWindow:place relativeTo:other];
+  if (place != NSWindowOut) {
+    glider::cocoa::ListTheManagersClose(self);
+  }
+}
+#endif
 
 // A borderless window is left where it is put, also past the screen's edge: the glide goes one
 // point beyond each edge before it turns.
