@@ -60,6 +60,15 @@ glider_layer(glider_cocoa platform/cocoa)
 target_link_libraries(glider_cocoa PUBLIC glider_platform glider_assets glider_posix
                       glider_cocoa_points)
 
+# The bundle's Info.plist, from packaging/macos/Info.plist.in: the names and versions here, the
+# oldest macOS from CMAKE_OSX_DEPLOYMENT_TARGET (CMakeLists.txt).
+set(glider_bundle_properties
+  MACOSX_BUNDLE_BUNDLE_NAME glider
+  MACOSX_BUNDLE_GUI_IDENTIFIER org.glider.Glider
+  MACOSX_BUNDLE_SHORT_VERSION_STRING "${GLIDER_DISPLAY_VERSION}"
+  MACOSX_BUNDLE_BUNDLE_VERSION "${PROJECT_VERSION}"
+  MACOSX_BUNDLE_ICON_FILE glider.icns)
+
 if(APPLE)
   # Apple's clang, manual retain and release.
   target_compile_options(glider_cocoa PRIVATE -fno-objc-arc)
@@ -73,11 +82,12 @@ if(APPLE)
   target_link_libraries(glider PRIVATE glider_command_line glider_window glider_cocoa)
   set_target_properties(glider PROPERTIES
     MACOSX_BUNDLE_INFO_PLIST "${CMAKE_CURRENT_SOURCE_DIR}/packaging/macos/Info.plist.in"
-    MACOSX_BUNDLE_BUNDLE_NAME glider
-    MACOSX_BUNDLE_GUI_IDENTIFIER org.glider.Glider
-    MACOSX_BUNDLE_SHORT_VERSION_STRING "${GLIDER_DISPLAY_VERSION}"
-    MACOSX_BUNDLE_BUNDLE_VERSION "${PROJECT_VERSION}"
-    MACOSX_BUNDLE_ICON_FILE glider.icns)
+    ${glider_bundle_properties})
+  # Signed ad hoc once linked, the bundle whole (its Info.plist and icon sealed in), so that a
+  # build opens on the Mac it was made on; a copy for others needs a Developer ID (README).
+  add_custom_command(TARGET glider POST_BUILD
+                     COMMAND codesign --force --sign - "$<TARGET_BUNDLE_DIR:glider>"
+                     VERBATIM)
   return()
 endif()
 
@@ -112,7 +122,25 @@ target_sources(glider_cocoa PRIVATE src/platform/cocoa/gnustep_x11.mm)
 target_link_libraries(glider_cocoa PRIVATE X11::X11)
 
 add_executable(glider_gnustep src/main.cpp)
-# The bundle's icon file, made here too so that its tests run.
+# The bundle's icon file and Info.plist, made here too so that their tests run: in the bundle's
+# layout (glider.app/Contents, Resources), with no program in it.
 glider_icns("${CMAKE_CURRENT_BINARY_DIR}/glider.icns")
-add_custom_target(glider_icns ALL DEPENDS "${CMAKE_CURRENT_BINARY_DIR}/glider.icns")
+set(GLIDER_BUNDLE_CONTENTS "${CMAKE_CURRENT_BINARY_DIR}/glider.app/Contents")
+add_custom_command(
+  OUTPUT "${GLIDER_BUNDLE_CONTENTS}/Resources/glider.icns"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_CURRENT_BINARY_DIR}/glider.icns"
+          "${GLIDER_BUNDLE_CONTENTS}/Resources/glider.icns"
+  DEPENDS "${CMAKE_CURRENT_BINARY_DIR}/glider.icns"
+  VERBATIM)
+add_custom_target(glider_icns ALL DEPENDS "${GLIDER_BUNDLE_CONTENTS}/Resources/glider.icns")
+block()
+  # As CMake fills in the template for a bundle: the target's properties as variables.
+  set(MACOSX_BUNDLE_EXECUTABLE_NAME glider)
+  set(properties ${glider_bundle_properties})
+  while(properties)
+    list(POP_FRONT properties name value)
+    set(${name} "${value}")
+  endwhile()
+  configure_file(packaging/macos/Info.plist.in "${GLIDER_BUNDLE_CONTENTS}/Info.plist")
+endblock()
 target_link_libraries(glider_gnustep PRIVATE glider_command_line glider_window glider_cocoa)

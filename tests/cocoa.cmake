@@ -9,7 +9,22 @@ add_executable(cocoa_unit_tests unit/cocoa_points_test.cpp unit/cocoa_timer_test
 target_link_libraries(cocoa_unit_tests PRIVATE glider_cocoa_points GTest::gtest_main)
 gtest_discover_tests(cocoa_unit_tests NO_PRETTY_VALUES PROPERTIES LABELS unit)
 
-if(NOT GLIDER_COCOA OR APPLE)
+if(NOT GLIDER_COCOA)
+  return()
+endif()
+# The bundle's Info.plist, as the build fills it in: on a Mac in the bundle itself, in the GNUstep
+# build in its layout (cmake/cocoa.cmake).
+if(APPLE)
+  set(bundle_contents "$<TARGET_BUNDLE_CONTENT_DIR:glider>")
+else()
+  set(bundle_contents "${GLIDER_BUNDLE_CONTENTS}")
+endif()
+add_test(NAME info_plist
+         COMMAND /usr/bin/python3 "${CMAKE_CURRENT_SOURCE_DIR}/cocoa/info_plist_test.py"
+                 "${bundle_contents}" "${PROJECT_VERSION}" "${GLIDER_DISPLAY_VERSION}"
+                 "${CMAKE_OSX_DEPLOYMENT_TARGET}")
+set_tests_properties(info_plist PROPERTIES LABELS unit)
+if(APPLE)
   return()
 endif()
 # The bundle's icon file, as the GNUstep build makes it too.
