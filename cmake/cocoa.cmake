@@ -1,11 +1,13 @@
 # The Cocoa backend: on by default on Apple, where it is the program (a .app bundle); elsewhere
 # off, and on Linux a test build against GNUstep (glider_gnustep), never packaged or installed.
 #
-# Its coordinates, scale rule and timer grid are plain C++ (glider_cocoa_points), built everywhere
-# so that their unit tests run on every build.
-add_library(glider_cocoa_points STATIC src/platform/cocoa/screen_points.cpp
+# Its coordinates, scale rule, timer grid and mouse buttons are plain C++ (glider_cocoa_points),
+# built everywhere so that their unit tests run on every build.
+add_library(glider_cocoa_points STATIC src/platform/cocoa/mouse_buttons.cpp
+                                       src/platform/cocoa/screen_points.cpp
                                        src/platform/cocoa/timer_grid.cpp)
-glider_layer(glider_cocoa_points HEADERS platform/cocoa/screen_points.hpp
+glider_layer(glider_cocoa_points HEADERS platform/cocoa/mouse_buttons.hpp
+                                         platform/cocoa/screen_points.hpp
                                          platform/cocoa/timer_grid.hpp)
 target_link_libraries(glider_cocoa_points PUBLIC glider_platform)
 
@@ -111,15 +113,36 @@ foreach(flag IN LISTS gnustep_flags)
     list(APPEND gnustep_compile "${flag}")
   endif()
 endforeach()
-# GNUstep's headers are the system's: our warnings are not theirs.
-target_include_directories(glider_cocoa SYSTEM PRIVATE ${gnustep_includes})
-# CMake knows no standard flags for GCC's Objective-C++: ours, as the C++ sources have them.
-target_compile_options(glider_cocoa PRIVATE ${gnustep_compile} -std=c++20)
-target_link_libraries(glider_cocoa PUBLIC ${gnustep_libs})
-# What GNUstep does otherwise than macOS on X11, mended there (gnustep_x11.hpp).
 find_package(X11 REQUIRED)
-target_sources(glider_cocoa PRIVATE src/platform/cocoa/gnustep_x11.mm)
-target_link_libraries(glider_cocoa PRIVATE X11::X11)
+# The backend on GNUstep: glider_cocoa, and with BUILD_TESTING the same with the test hooks
+# (test_hooks.hpp), glider_cocoa_hooks.
+function(glider_gnustep_backend name)
+  if(NOT name STREQUAL "glider_cocoa")
+    add_library(${name} STATIC src/platform/cocoa/cocoa_native.mm
+                               src/platform/cocoa/event_loop.mm ${ARGN})
+    glider_layer(${name} platform/cocoa)
+    target_link_libraries(${name} PUBLIC glider_platform glider_assets glider_posix
+                          glider_cocoa_points)
+  endif()
+  # GNUstep's headers are the system's: our warnings are not theirs.
+  target_include_directories(${name} SYSTEM PRIVATE ${gnustep_includes})
+  # CMake knows no standard flags for GCC's Objective-C++: ours, as the C++ sources have them.
+  target_compile_options(${name} PRIVATE
+                         "$<$<COMPILE_LANGUAGE:OBJCXX>:${gnustep_compile};-std=c++20>")
+  target_link_libraries(${name} PUBLIC ${gnustep_libs})
+  # What GNUstep does otherwise than macOS on X11, mended there (gnustep_x11.hpp).
+  target_sources(${name} PRIVATE src/platform/cocoa/gnustep_x11.mm)
+  target_link_libraries(${name} PRIVATE X11::X11)
+endfunction()
+glider_gnustep_backend(glider_cocoa)
+if(BUILD_TESTING)
+  glider_gnustep_backend(glider_cocoa_hooks src/platform/cocoa/test_hooks.cpp)
+  target_compile_definitions(glider_cocoa_hooks PRIVATE GLIDER_TEST_HOOKS)
+  # The test build of the program, never installed: faults the tests ask for.
+  add_executable(glider_gnustep_hooks src/main.cpp)
+  target_link_libraries(glider_gnustep_hooks PRIVATE glider_command_line glider_window
+                        glider_cocoa_hooks)
+endif()
 
 add_executable(glider_gnustep src/main.cpp)
 # The bundle's icon file and Info.plist, made here too so that their tests run: in the bundle's
