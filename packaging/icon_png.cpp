@@ -152,8 +152,9 @@ Bytes Deflated(const Bytes& raw) {
            from = previous[static_cast<std::size_t>(from)]) {
         int length = 0;
         const int most = std::min(kMaxLength, size - at);
-        while (length < most && raw[static_cast<std::size_t>(from + length)] ==
-                                    raw[static_cast<std::size_t>(at + length)]) {
+        const auto* older = raw.data() + from;
+        const auto* here = raw.data() + at;
+        while (length < most && older[length] == here[length]) {
           ++length;
         }
         if (length > bestLength) {
