@@ -1,21 +1,47 @@
-# The Cocoa backend's tests: its coordinates, scale rule and timer grid on every build; where its
-# GNUstep build is made, the include rule's cases for it and, with the heavy tests, the end-to-end
-# suite.
+# The Cocoa backend's tests: its coordinates, scale rule, timer grid and mouse buttons on every
+# build; where its GNUstep build is made, the include rule's cases for it and, with the heavy
+# tests, the end-to-end suite.
 # (Not in the Windows build, whose logic the unit tests check under Wine: nothing of it is here.)
 if(GLIDER_WIN32)
   return()
 endif()
-add_executable(cocoa_unit_tests unit/cocoa_points_test.cpp unit/cocoa_timer_test.cpp)
+add_executable(cocoa_unit_tests unit/cocoa_buttons_test.cpp unit/cocoa_points_test.cpp
+                                unit/cocoa_timer_test.cpp)
 target_link_libraries(cocoa_unit_tests PRIVATE glider_cocoa_points GTest::gtest_main)
 gtest_discover_tests(cocoa_unit_tests NO_PRETTY_VALUES PROPERTIES LABELS unit)
 
-if(NOT GLIDER_COCOA OR APPLE)
+if(NOT GLIDER_COCOA)
+  return()
+endif()
+# The bundle's Info.plist, as the build fills it in: on a Mac in the bundle itself, in the GNUstep
+# build in its layout (cmake/cocoa.cmake).
+if(APPLE)
+  set(bundle_contents "$<TARGET_BUNDLE_CONTENT_DIR:glider>")
+else()
+  set(bundle_contents "${GLIDER_BUNDLE_CONTENTS}")
+endif()
+add_test(NAME info_plist
+         COMMAND /usr/bin/python3 "${CMAKE_CURRENT_SOURCE_DIR}/cocoa/info_plist_test.py"
+                 "${bundle_contents}" "${PROJECT_VERSION}" "${GLIDER_DISPLAY_VERSION}"
+                 "${CMAKE_OSX_DEPLOYMENT_TARGET}")
+set_tests_properties(info_plist PROPERTIES LABELS unit)
+if(APPLE)
   return()
 endif()
 # The bundle's icon file, as the GNUstep build makes it too.
 add_test(NAME icns COMMAND /usr/bin/python3 "${CMAKE_CURRENT_SOURCE_DIR}/cocoa/icns_test.py"
                            "${PROJECT_BINARY_DIR}/glider.icns" "${PROJECT_BINARY_DIR}/icns/32.png")
 set_tests_properties(icns PROPERTIES LABELS unit)
+
+# The backend's macOS branches, against GNUstep's headers, where clang is there to compile them
+# (GCC's Objective-C++ knows no @available).
+find_program(GLIDER_CLANGXX NAMES clang++-14 clang++)
+if(GLIDER_CLANGXX)
+  add_test(NAME cocoa_macos_branches
+           COMMAND /usr/bin/python3 "${CMAKE_CURRENT_SOURCE_DIR}/cocoa/macos_branches_test.py"
+                   "${PROJECT_BINARY_DIR}/compile_commands.json" "${GLIDER_CLANGXX}")
+  set_tests_properties(cocoa_macos_branches PROPERTIES LABELS unit)
+endif()
 
 list(APPEND include_cases
   "glider_cocoa platform/cocoa platform/cocoa/screen_points.hpp yes"
@@ -49,7 +75,10 @@ if(GLIDER_HEAVY_TESTS AND GLIDER_X11)
   target_compile_definitions(cocoa_e2e_tests PRIVATE GLIDER_BINARY="$<TARGET_FILE:glider_gnustep>"
                                                     GLIDER_SANITIZED=$<BOOL:${GLIDER_SANITIZE}>
                                                     GLIDER_GNUSTEP)
-  add_dependencies(cocoa_e2e_tests glider_gnustep)
+  # The test build with the faults the tests ask for (test_hooks.hpp).
+  target_compile_definitions(cocoa_e2e_tests PRIVATE
+                             GLIDER_HOOKS_BINARY="$<TARGET_FILE:glider_gnustep_hooks>")
+  add_dependencies(cocoa_e2e_tests glider_gnustep glider_gnustep_hooks)
   # What tells the program of the displays' sleep and the session's change, as the workspace does.
   add_executable(workspace_post cocoa/workspace_post.mm)
   target_include_directories(workspace_post SYSTEM PRIVATE ${gnustep_includes})

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -35,6 +36,35 @@ TEST_F(Desktop, CocoaAppearsBorderlessCentredAtThePicturesSizeAtTheFloatingLevel
   };
   EXPECT_TRUE(WaitFor([&] { return has("_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY"); }));
   EXPECT_TRUE(WaitFor([&] { return has("_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"); }));
+}
+
+// The window manager's close, both ways openbox offers it: asked of the manager by another client
+// (_NET_CLOSE_WINDOW, as a task bar or a pager asks), and Alt+F4 once a click has given the window
+// the focus. Either way the manager asks the window to close (WM_DELETE_WINDOW, which the window
+// lists among its protocols), and that ends it with success; a window that listed no such way
+// would have its connection killed instead, and end with failure.
+TEST_F(Desktop, CocoaTheManagersCloseEitherWayEndsItWithSuccess) {
+  for (const bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "Alt+F4" : "_NET_CLOSE_WINDOW");
+    Glider glider(server);
+    ASSERT_TRUE(WaitFor([&] {
+      const std::vector<Atom> protocols = server.AtomsOf(glider.window(), "WM_PROTOCOLS");
+      return std::find(protocols.begin(), protocols.end(), server.atom("WM_DELETE_WINDOW")) !=
+             protocols.end();
+    })) << "the window does not list the manager's close";
+    if (byKey) {
+      const Rect r = glider.Geometry();
+      server.Click(r.x + 100, r.y + 100);
+      ASSERT_TRUE(WaitFor([&] { return server.ActiveWindow() == glider.window(); }))
+          << "the click did not give it the focus";
+      server.Key("Alt_L", true);
+      server.Tap("F4");
+      server.Key("Alt_L", false);
+    } else {
+      server.AskManagerToClose(glider.window());
+    }
+    EXPECT_EQ(glider.process().WaitExit(), 0) << glider.process().Stderr();
+  }
 }
 
 // The system decodes the picture (NSBitmapImageRep; GNUstep's own decoder here), with other
@@ -223,6 +253,35 @@ TEST_F(CocoaSmallDesktop, RestsWhileTheDisplaysSleepOrTheSessionIsAwayAndComesBa
     for (std::size_t i = 1; i < seen.size(); ++i) {
       EXPECT_EQ(std::abs(seen[i].first.x - seen[i - 1].first.x), 1) << "move " << i;
       EXPECT_EQ(std::abs(seen[i].first.y - seen[i - 1].first.y), 1) << "move " << i;
+    }
+  }
+}
+
+// The end of the session, as the test build stands in for it (after its 50th tick it asks the
+// application to quit, as a log-out does): Form1 unloads and it ends with success. Where the
+// unload raises a run-time error, it ends at once with failure, the error on stderr and in the
+// log (NSLog, on stderr here too): no alert waits for an answer that would hold the log-out up,
+// and no refusal cancels it.
+TEST_F(Desktop, CocoaTheSessionsEndEndsItAndARunTimeErrorThereEndsItWithFailureUnasked) {
+  struct Case {
+    bool fault;
+    int status;
+  };
+  for (const Case c : {Case{false, 0}, Case{true, 1}}) {
+    SCOPED_TRACE(c.fault ? "an error at the unload" : "no error");
+    setenv("GLIDER_TEST_QUIT_TICK", "50", 1);
+    if (c.fault) {
+      setenv("GLIDER_TEST_ERROR_ON_UNLOAD", "1", 1);
+    }
+    Process program({GLIDER_HOOKS_BINARY}, server.name());
+    unsetenv("GLIDER_TEST_QUIT_TICK");
+    unsetenv("GLIDER_TEST_ERROR_ON_UNLOAD");
+    EXPECT_EQ(program.WaitExit(kStartDeadline), c.status) << program.Stderr();
+    const std::string said = program.Stderr();
+    if (c.fault) {
+      const std::string message = "glider: test fault at the unload";
+      EXPECT_EQ(said.rfind(message + "\n", 0), 0U) << said;
+      EXPECT_NE(said.find(message, message.size()), std::string::npos) << "not logged: " << said;
     }
   }
 }

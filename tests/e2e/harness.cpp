@@ -618,6 +618,27 @@ void XServer::SendDeleteWindow(Window window) {
   XSync(display_, False);
 }
 
+void XServer::AskManagerToClose(Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = atom("_NET_CLOSE_WINDOW");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = CurrentTime;
+  event.xclient.data.l[1] = 2;  // from a pager or a task bar
+  XSendEvent(display_, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(display_, False);
+}
+
+std::optional<Window> XServer::ActiveWindow() {
+  const std::vector<unsigned long> values =
+      Values(display_, root(), atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+  if (values.empty() || values[0] == 0) {
+    return std::nullopt;
+  }
+  return static_cast<Window>(values[0]);
+}
+
 namespace {
 
 // The program under test: the one built with the tests, or $GLIDER_E2E_COMMAND, words apart (an

@@ -124,6 +124,12 @@ class XServer {
   void WindowMenu();
 
   void SendDeleteWindow(Window window);
+  // Asks the window manager to close the window (_NET_CLOSE_WINDOW), as a task bar or a pager
+  // does; the manager then asks the window itself, or kills its connection where the window
+  // lists no way to be asked.
+  void AskManagerToClose(Window window);
+  // The window the manager says is active (_NET_ACTIVE_WINDOW), if any.
+  std::optional<Window> ActiveWindow();
 
  private:
   void Start(ServerKind kind, int width, int height);

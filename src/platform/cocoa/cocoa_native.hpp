@@ -38,6 +38,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "platform/cocoa/appkit_compat.hpp"
 #include "platform/cocoa/screen_points.hpp"
@@ -70,6 +71,9 @@ AppKitRect FromNSRect(NSRect rect);
 // take GNUstep's exceptions with @catch (it crashes) and builds this wrongly as a template, so
 // on GNUstep it is catch (...), and it takes a function.
 std::exception_ptr Guarded(const std::function<void()>& run);
+
+// A run-time error's message, on stderr and, once there is an application, in the system's log.
+void LogRunTimeError(const std::string& message);
 
 class CocoaNative final : public NativeWindow {
  public:
@@ -105,15 +109,17 @@ class CocoaNative final : public NativeWindow {
   }
   // Image1's picture, into the view being drawn.
   void DrawPicture();
-  // The buttons down now: the window server's own account where it gives one, else the ones
-  // held here and the one the event is of.
-  std::int16_t ButtonsDown(std::int16_t held);
+  // At a tick: the buttons held whose release will never reach the window are released.
+  void FindLostRelease();
   // Where the pointer is now, in our coordinates.
   PixelPoint Pointer();
   // The application has finished launching.
   void Launched() { launched_ = true; }
   bool Unloaded() const;
   bool Failed() const { return static_cast<bool>(error_); }
+  // The run failed while the session is ending: the error is logged, and the program ends at
+  // once with failure.
+  [[noreturn]] void EndFailed();
   // Whether the core rests, and the run loop with it; and Timer1 put off or taken up again to
   // match, as each delivery may have changed it.
   bool Resting() const;
@@ -135,6 +141,8 @@ class CocoaNative final : public NativeWindow {
   // The application and the picture; the window, not yet shown.
   void Connect();
   void MakeWindow(glider::PixelSize design);
+  // The last releases of the window and its view, once no event of theirs is being handled.
+  void ReleaseDestroyed();
 
   // Made when the run begins, once AppKit has set up what it handles itself (GNUstep takes the
   // signals it is started with), and destroyed last, after the core's last DestroyWindow.
@@ -145,6 +153,8 @@ class CocoaNative final : public NativeWindow {
   AppKitRect visible_;  // the part of it the menu bar and the Dock leave free
   GliderWindow* window_ = nil;
   GliderView* view_ = nil;
+  GliderWindow* destroyedWindow_ = nil;  // destroyed, not yet released
+  GliderView* destroyedView_ = nil;
   CoreInput* core_ = nullptr;  // while Run runs
   std::exception_ptr error_;
   bool stopping_ = false;

@@ -1,4 +1,9 @@
 #include "platform/cocoa/cocoa_native.hpp"
+#if GLIDER_GNUSTEP_RUNS
+#include "platform/cocoa/gnustep_x11.hpp"
+#endif
+
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -9,12 +14,31 @@
 #include "platform/asset_record.hpp"
 #include "platform/backend.hpp"
 #include "platform/backend_core.hpp"
+#include "platform/cocoa/mouse_buttons.hpp"
 #include "platform/icon_file.hpp"
 #include "platform/policy.hpp"
 #include "platform/runtime_error.hpp"
+#ifdef GLIDER_TEST_HOOKS
+#include "platform/cocoa/test_hooks.hpp"
+#endif
 
 namespace glider {
 namespace {
+
+#ifdef GLIDER_TEST_HOOKS
+// The test build: the faults the tests ask for, between the core and Form1.
+class HookedCore final : public BackendCore {
+ public:
+  using BackendCore::BackendCore;
+  int Run(FormEvents& form) override {
+    cocoa::hooks::FaultyEvents faulty(form);
+    return BackendCore::Run(faulty);
+  }
+};
+using Core = HookedCore;
+#else
+using Core = BackendCore;
+#endif
 
 // Whether the application reached the window server, so that an alert can be shown.
 bool appKitReached = false;
@@ -54,39 +78,81 @@ NSImage* IconImage(const Bitmap& icon) {
   return [image autorelease];
 }
 
+// The main menu, shown nowhere: an accessory application has no menu bar, but its menu's keys
+// work while it is active (a click on the window makes it so). Close (Command-W) asks the key
+// window, as its system menu's Close would; Quit (Command-Q) asks the application, as a
+// log-out does.
+NSMenu* MainMenu() {
+  NSMenu* bar = [[[NSMenu alloc] initWithTitle:@""] autorelease];
+  NSMenu* menu = [[[NSMenu alloc] initWithTitle:@"glider"] autorelease];
+  [menu addItemWithTitle:@"Close" action:@selector(performClose:) keyEquivalent:@"w"];
+  [menu addItem:[NSMenuItem separatorItem]];
+  [menu addItemWithTitle:@"Quit glider" action:@selector(terminate:) keyEquivalent:@"q"];
+  NSMenuItem* item = [[[NSMenuItem alloc] initWithTitle:@"glider" action:nullptr
+                                          keyEquivalent:@""] autorelease];
+  [item setSubmenu:menu];
+  [bar addItem:item];
+  return bar;
+}
+
 }  // namespace
 
 // A run-time error ends the program: the message goes to stderr first, where it stays even
 // should no alert be shown, and then to the user in an alert, when there is an application.
 void ReportRunTimeError(const std::string& message) {
-  std::fprintf(stderr, "glider: %s\n", message.c_str());
+  cocoa::LogRunTimeError(message);
   if (!appKitReached) {
     return;
   }
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-  // An alert that cannot be shown leaves the message on stderr alone.
+  // An alert that cannot be shown leaves the message on stderr and in the log alone.
   static_cast<void>(cocoa::Guarded([&message] {
-    // An accessory application is not in front by itself: the alert would open behind others.
-    [NSApp activateIgnoringOtherApps:YES];
+    // An accessory application is not in front by itself, and since macOS 14 an activation is
+    // only a request, which the system may refuse: the alert's level keeps it above other
+    // applications' windows either way.
+    if (GLIDER_MACOS_AT_LEAST(14.0)) {
+      [NSApp activate];
+    } else {
+      [NSApp activateIgnoringOtherApps:YES];
+    }
     NSAlert* alert = [[[NSAlert alloc] init] autorelease];
     [alert setAlertStyle:NSAlertStyleCritical];
     [alert setMessageText:@"glider"];
     [alert setInformativeText:[NSString stringWithUTF8String:message.c_str()]];
     [alert addButtonWithTitle:@"OK"];
+    [[alert window] setTitle:@"glider"];
+    [[alert window] setLevel:NSModalPanelWindowLevel];
     [alert runModal];
   }));
   [pool release];
 }
 
 std::unique_ptr<Backend> CreateBackend() {
-  return std::make_unique<BackendCore>(std::make_unique<cocoa::CocoaNative>());
+  return std::make_unique<Core>(std::make_unique<cocoa::CocoaNative>());
 }
 
 namespace cocoa {
+namespace {
+
+NSString* const kPeekMode = @"org.glider.Glider.peek";
+
+}  // namespace
+
+// A program started from the Finder has no stderr to read (it goes nowhere): there the message
+// is in the system's log too. One started from a terminal has it on the terminal once.
+void LogRunTimeError(const std::string& message) {
+  std::fprintf(stderr, "glider: %s\n", message.c_str());
+  std::fflush(stderr);
+  if (appKitReached && isatty(STDERR_FILENO) == 0) {
+    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+    NSLog(@"glider: %s", message.c_str());
+    [pool release];
+  }
+}
 
 std::exception_ptr Guarded(const std::function<void()>& run) {
   std::exception_ptr error;
-#ifdef GNUSTEP
+#if GLIDER_GNUSTEP_RUNS
   try {
     run();
   } catch (...) {
@@ -97,16 +163,26 @@ std::exception_ptr Guarded(const std::function<void()>& run) {
     }
   }
 #else
-  @try {
-    try {
-      run();
-    } catch (const std::exception&) {
-      error = std::current_exception();
+  // Nothing unwinds into AppKit: not a C++ exception of no std type, nor an Objective-C object
+  // thrown that is no NSException.
+  try {
+    @try {
+      try {
+        run();
+      } catch (const std::exception&) {
+        error = std::current_exception();
+      }
+    } @catch (NSException* exception) {
+      NSString* reason = [exception reason];
+      error = std::make_exception_ptr(RuntimeError(reason != nil && [reason length] > 0
+                                                       ? [reason UTF8String]
+                                                       : "AppKit raised an exception"));
+    } @catch (id thrown) {
+      (void)thrown;
+      error = std::make_exception_ptr(RuntimeError("AppKit raised an exception"));
     }
-  } @catch (NSException* exception) {
-    NSString* reason = [exception reason];
-    error = std::make_exception_ptr(RuntimeError(
-        reason != nil && [reason length] > 0 ? [reason UTF8String] : "AppKit raised an exception"));
+  } catch (...) {
+    error = std::make_exception_ptr(RuntimeError("an exception of no known kind"));
   }
 #endif
   return error;
@@ -155,6 +231,9 @@ void CocoaNative::Connect() {
   ReadScale();
 
   [NSApp setApplicationIconImage:IconImage(ReadIcon(RecordData(IconRecord(), "icon")))];
+  if (GliderHasHiddenMainMenu()) {
+    [NSApp setMainMenu:MainMenu()];
+  }
 }
 
 // Load gives it the picture's size at the screen's scale before it is shown.
@@ -170,7 +249,7 @@ void CocoaNative::Make(glider::PixelSize design) {
 void CocoaNative::MakeWindow(glider::PixelSize design) {
   const NSRect content = NSMakeRect(0, 0, design.width, design.height);
   window_ = [[GliderWindow alloc] initWithContentRect:content
-                                            styleMask:NSWindowStyleMaskBorderless
+                                            styleMask:GliderWindowStyle()
                                               backing:NSBackingStoreBuffered
                                                 defer:NO];
   [window_ setTitle:@"Form1"];
@@ -178,12 +257,15 @@ void CocoaNative::MakeWindow(glider::PixelSize design) {
   [window_ setHasShadow:NO];
   [window_ setOpaque:YES];
   [window_ setHidesOnDeactivate:NO];
-  // On every Space, also beside a full-screen window; left alone by Exposé and by the
-  // cycle through windows.
-  const NSUInteger behaviour = NSUInteger{NSWindowCollectionBehaviorCanJoinAllSpaces} |
-                               NSUInteger{NSWindowCollectionBehaviorStationary} |
-                               NSUInteger{NSWindowCollectionBehaviorFullScreenAuxiliary} |
-                               NSUInteger{NSWindowCollectionBehaviorIgnoresCycle};
+  // On every Space, also beside a full-screen window (of any application, since macOS 13, as
+  // Apple has floating overlays do); left alone by Exposé and by the cycle through windows.
+  NSUInteger behaviour = NSUInteger{NSWindowCollectionBehaviorCanJoinAllSpaces} |
+                         NSUInteger{NSWindowCollectionBehaviorStationary} |
+                         NSUInteger{NSWindowCollectionBehaviorFullScreenAuxiliary} |
+                         NSUInteger{NSWindowCollectionBehaviorIgnoresCycle};
+  if (GLIDER_MACOS_AT_LEAST(13.0)) {
+    behaviour |= NSUInteger{NSWindowCollectionBehaviorCanJoinAllApplications};
+  }
   [window_ setCollectionBehavior:behaviour];
   view_ = [[GliderView alloc] initWithFrame:content];
   view_->owner_ = this;
@@ -192,6 +274,7 @@ void CocoaNative::MakeWindow(glider::PixelSize design) {
 
 CocoaNative::~CocoaNative() {
   Destroy();
+  ReleaseDestroyed();
   [picture_ release];
 }
 
@@ -253,10 +336,14 @@ void CocoaNative::Show(const PixelRect& rect) {
   [window_ orderFrontRegardless];
 }
 
+// A move alone keeps the window's contents as they are.
 void CocoaNative::Place(const PixelRect& rect) {
   const NSRect frame = Frame(rect);
-  const bool resized = !NSEqualSizes(frame.size, [window_ frame].size);
-  [window_ setFrame:frame display:resized ? YES : NO];
+  if (NSEqualSizes(frame.size, [window_ frame].size)) {
+    [window_ setFrameOrigin:frame.origin];
+  } else {
+    [window_ setFrame:frame display:YES];
+  }
 }
 
 // The level above ordinary windows, as the named constant: numbers differ between systems.
@@ -265,6 +352,9 @@ bool CocoaNative::KeepAbove() {
   return [window_ level] == NSFloatingWindowLevel;
 }
 
+// Out of sight and cut off from us at once; released only once the event being handled is over
+// (the window's own mouseDown: or windowShouldClose: may have led here): after the run loop, or
+// when the native window goes.
 void CocoaNative::Destroy() {
   if (window_ == nil) {
     return;
@@ -274,12 +364,19 @@ void CocoaNative::Destroy() {
   [window_ setDelegate:nil];
   [window_ orderOut:nil];
   [window_ close];
-  [window_ release];
-  [view_ release];
+  destroyedWindow_ = window_;
+  destroyedView_ = view_;
   window_ = nil;
   view_ = nil;
   [pool release];
   Stop();
+}
+
+void CocoaNative::ReleaseDestroyed() {
+  [destroyedWindow_ release];
+  [destroyedView_ release];
+  destroyedWindow_ = nil;
+  destroyedView_ = nil;
 }
 
 // One picture pixel on one device pixel: nothing to interpolate.
@@ -293,23 +390,23 @@ void CocoaNative::DrawPicture() {
                  hints:nil];
 }
 
-// Bits 0, 1 and 2: the left, right and middle buttons.
-std::int16_t CocoaNative::ButtonsDown(std::int16_t held) {
-  if (!GliderTellsPressedButtons()) {
-    return held;
+// A release that will never reach the window (mouse_buttons.hpp): the buttons down now, and the
+// releases waiting in the queue, which AppKit is asked for without taking them. It looks in a
+// run loop mode of its own, where none of our timers and handles run inside the look.
+void CocoaNative::FindLostRelease() {
+  if (core_ == nullptr || core_->Held() == 0 || !GliderTellsPressedButtons()) {
+    return;
   }
-  const NSUInteger pressed = [NSEvent pressedMouseButtons];
-  std::int16_t down = 0;
-  if ((pressed & 1U) != 0) {
-    down |= mouse::kLeftButton;
+  const std::int16_t downNow = ButtonsOfMask([NSEvent pressedMouseButtons]);
+  const NSUInteger releases =
+      NSEventMaskLeftMouseUp | NSEventMaskRightMouseUp | NSEventMaskOtherMouseUp;
+  const bool queued = [NSApp nextEventMatchingMask:releases
+                                         untilDate:[NSDate distantPast]
+                                            inMode:kPeekMode
+                                           dequeue:NO] != nil;
+  if (ReleaseNeverCame(core_->Held(), downNow, queued)) {
+    Deliver([](CoreInput& core) { core.LoseRelease(); });
   }
-  if ((pressed & 2U) != 0) {
-    down |= mouse::kRightButton;
-  }
-  if ((pressed & 4U) != 0) {
-    down |= mouse::kMiddleButton;
-  }
-  return down;
 }
 
 PixelPoint CocoaNative::Pointer() {
@@ -325,6 +422,15 @@ PixelPoint CocoaNative::Pointer() {
 - (BOOL)canBecomeKeyWindow {
   return YES;
 }
+
+#if GLIDER_GNUSTEP_RUNS
+- (void)orderWindow:(NSWindowOrderingMode)place relativeTo:(NSInteger)other {
+  [super orderWindow:place relativeTo:other];
+  if (place != NSWindowOut) {
+    glider::cocoa::ListTheManagersClose(self);
+  }
+}
+#endif
 
 // A borderless window is left where it is put, also past the screen's edge: the glide goes one
 // point beyond each edge before it turns.
@@ -428,10 +534,8 @@ std::uint32_t MillisecondsOf(NSEvent* event) {
   if (owner_ != nullptr) {
     const glider::PixelPoint at = owner_->Pointer();
     const std::int16_t shift = ShiftOf(event);
-    glider::cocoa::CocoaNative* owner = owner_;  // GCC cannot capture an instance variable
-    owner->Deliver([&](glider::CoreInput& core) {
-      const auto held = static_cast<std::int16_t>(core.Held() | button);
-      core.Motion(owner->ButtonsDown(held), shift, at);
+    owner_->Deliver([&](glider::CoreInput& core) {
+      core.Motion(glider::cocoa::DragButtons(core.Held(), button), shift, at);
     });
   }
   [pool release];

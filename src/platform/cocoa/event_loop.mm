@@ -5,17 +5,24 @@
 // While the window rests (nobody can see it, nobody holds it) the timer is put off to the
 // distant future, so that nothing wakes the program until AppKit says something; it takes up its
 // old beat again once the window rests no more (timer_grid.hpp).
+#include <cstdlib>
+#include <exception>
+#include <string>
+
 #include "platform/cocoa/cocoa_native.hpp"
 #include "platform/cocoa/timer_grid.hpp"
 #include "platform/policy.hpp"
 #include "platform/posix/close_signals.hpp"
 #include "platform/runtime_error.hpp"
+#ifdef GLIDER_TEST_HOOKS
+#include "platform/cocoa/test_hooks.hpp"
+#endif
 
 using glider::CoreInput;
 using glider::UnloadMode;
 using glider::cocoa::CocoaNative;
 
-@interface GliderController : NSObject {
+@interface GliderController : NSObject <NSApplicationDelegate, NSWindowDelegate> {
   CocoaNative* owner_;
   glider::CloseSignals* signals_;
   NSFileHandle* signalPipe_;
@@ -45,9 +52,28 @@ using glider::cocoa::CocoaNative;
   return self;
 }
 
+// No App Nap while the window glides, which would slow Timer1 down while the program is not in
+// front; the system may still sleep when idle (a laptop left on its battery), and while the window
+// rests there is nothing to hold off. Not latency-critical: no Mac has shown the ticks need it.
+- (void)beginActivity {
+  NSProcessInfo* process = [NSProcessInfo processInfo];
+  if (activity_ == nil && [process respondsToSelector:@selector(beginActivityWithOptions:
+                                                                                  reason:)]) {
+    activity_ = [[process beginActivityWithOptions:NSActivityUserInitiatedAllowingIdleSystemSleep
+                                            reason:@"gliding on the screen"] retain];
+  }
+}
+
+- (void)endActivity {
+  if (activity_ != nil) {
+    [[NSProcessInfo processInfo] endActivity:activity_];
+    [activity_ release];
+    activity_ = nil;
+  }
+}
+
 // Load, the window shown, then Timer1 and the signals. Timer1 ticks in every mode of the run
-// loop, also while AppKit tracks the mouse or a menu, and exactly: no tolerance, and no App Nap
-// to slow it down while the program is not in front.
+// loop, also while AppKit tracks the mouse or a menu, and exactly: no tolerance.
 - (void)applicationDidFinishLaunching:(NSNotification*)notification {
   (void)notification;
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
@@ -55,12 +81,7 @@ using glider::cocoa::CocoaNative;
   owner_->Launched();
   owner_->Deliver([&](CoreInput& core) { started = core.Start(); });
   if (started) {
-    NSProcessInfo* process = [NSProcessInfo processInfo];
-    if ([process respondsToSelector:@selector(beginActivityWithOptions:reason:)]) {
-      activity_ =
-          [[process beginActivityWithOptions:NSActivityUserInitiated | NSActivityLatencyCritical
-                                      reason:@"gliding on the screen"] retain];
-    }
+    [self beginActivity];
     timer_ = [[NSTimer timerWithTimeInterval:glider::kTimer1IntervalMs / 1000.0
                                       target:self
                                     selector:@selector(tick:)
@@ -173,7 +194,9 @@ using glider::cocoa::CocoaNative;
   if (resting && due_ == nil) {
     due_ = [[timer_ fireDate] retain];
     [timer_ setFireDate:[NSDate distantFuture]];
+    [self endActivity];
   } else if (!resting && due_ != nil) {
+    [self beginActivity];
     const NSTimeInterval resumed =
         glider::cocoa::LastGridPoint([due_ timeIntervalSinceReferenceDate], [timer_ timeInterval],
                                      [NSDate timeIntervalSinceReferenceDate]);
@@ -186,7 +209,13 @@ using glider::cocoa::CocoaNative;
 - (void)tick:(NSTimer*)timer {
   (void)timer;
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  owner_->FindLostRelease();
   owner_->Deliver([](CoreInput& core) { core.Tick(); });
+#ifdef GLIDER_TEST_HOOKS
+  if (glider::cocoa::hooks::QuitAtThisTick()) {
+    [NSApp terminate:nil];
+  }
+#endif
   [pool release];
 }
 
@@ -224,13 +253,18 @@ using glider::cocoa::CocoaNative;
   [pool release];
 }
 
-// Log-out, shut-down or a quit request: the session is ending. Once Form1 has unloaded, AppKit
-// ends the process (status 0) and the log-out goes on; refused, it would stop the log-out.
+// Log-out, shut-down or a quit request (Command-Q): the session is ending. Once Form1 has
+// unloaded, AppKit ends the process (status 0) and the log-out goes on; where Form1 refuses, the
+// refusal stops it. A run-time error ends the program here with failure: logged, with no alert
+// to hold the log-out up and no refusal to cancel it.
 - (NSApplicationTerminateReply)applicationShouldTerminate:(NSApplication*)sender {
   (void)sender;
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
   owner_->Deliver([](CoreInput& core) { core.Close(UnloadMode::AppWindows); });
-  const bool over = owner_->Unloaded() && !owner_->Failed();
+  if (owner_->Failed()) {
+    owner_->EndFailed();
+  }
+  const bool over = owner_->Unloaded();
   [pool release];
   return over ? NSTerminateNow : NSTerminateCancel;
 }
@@ -245,11 +279,7 @@ using glider::cocoa::CocoaNative;
   [[[NSWorkspace sharedWorkspace] notificationCenter] removeObserver:self];
   [signalPipe_ release];
   signalPipe_ = nil;
-  if (activity_ != nil) {
-    [[NSProcessInfo processInfo] endActivity:activity_];
-    [activity_ release];
-    activity_ = nil;
-  }
+  [self endActivity];
 }
 
 @end
@@ -285,11 +315,25 @@ void CocoaNative::Run(CoreInput& core) {
   [controller finish];
   controller_ = nil;
   [controller release];
+  ReleaseDestroyed();
   core_ = nullptr;
   [pool release];
   if (error_) {
     std::rethrow_exception(error_);
   }
+}
+
+// As AppKit ends the process once the session's end is granted, so the error's end here.
+void CocoaNative::EndFailed() {
+  std::string message = "an exception of no known kind";
+  try {
+    std::rethrow_exception(error_);
+  } catch (const std::exception& error) {
+    message = error.what();
+  } catch (...) {  // NOLINT(bugprone-empty-catch)
+  }
+  LogRunTimeError(message);
+  std::exit(EXIT_FAILURE);
 }
 
 bool CocoaNative::Resting() const {
