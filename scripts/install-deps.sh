@@ -16,7 +16,7 @@ while [[ $# -gt 0 ]]; do
                  sway xwayland grim foot fonts-dejavu-core adwaita-icon-theme
                  phoc mir-demos mir-platform-graphics-x
                  gnustep-core-devel gobjc++ gnustep-back0.29 gnustep-back0.29-cairo gnustep-make
-                 git clang-format-14 clang-tidy-14 zip osslsigncode openssl)
+                 git clang-format-14 clang-tidy-14 clang-14 zip osslsigncode openssl)
       shift
       ;;
     --also)

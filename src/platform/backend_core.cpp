@@ -161,6 +161,9 @@ bool BackendCore::Start() {
 // While the window is someone else's, Form1 gets no tick: the glide would go on unseen and turn
 // off edges the window never touched.
 void BackendCore::Tick() {
+  if (!exists_) {
+    return;  // the timer's last, come after the window went: Form1 is unloaded
+  }
   if (placing_ == Placing::FirstAfterMap) {
     placing_ = Placing::Done;  // the manager said nothing of a place of its own
   }

@@ -286,6 +286,31 @@ TEST_F(Desktop, CocoaTheSessionsEndEndsItAndARunTimeErrorThereEndsItWithFailureU
   }
 }
 
+// A run-time error once AppKit runs (the test build raises one at its 50th tick): the window
+// goes, an alert tells the message (GNUstep titles it by its style), and once it is answered
+// (its one button, OK, clicked where GNUstep lays it out: 9 px in from the panel's bottom-right
+// corner) the program ends with failure. Before, the program aborted without an alert: the report
+// ran inside main's catch, and the alert's loop met a file handle the run had left behind.
+TEST_F(Desktop, CocoaARunTimeErrorIsToldInAnAlertWithNoWindowLeftAndEndsItWithFailure) {
+  setenv("GLIDER_TEST_ERROR_TICK", "50", 1);
+  Process program({GLIDER_HOOKS_BINARY}, server.name());
+  unsetenv("GLIDER_TEST_ERROR_TICK");
+  const std::optional<Window> alert = server.FindWindow(0, kStartDeadline, "Critical");
+  ASSERT_TRUE(alert) << "no alert; " << program.Stderr();
+  EXPECT_FALSE(server.FindWindow(0, 0ms, "Form1")) << "the program's window is left";
+  EXPECT_FALSE(program.WaitExit(0ms)) << "it ended before the alert was answered";
+  // Clicked again until it answers: GNUstep may not take clicks on the panel at once.
+  std::optional<int> status;
+  ASSERT_TRUE(WaitFor([&] {
+    const Rect r = server.Geometry(*alert);
+    server.Click(r.x + r.width - 44, r.y + r.height - 20);
+    return (status = program.WaitExit(200ms)).has_value();
+  })) << "the alert took no answer";
+  EXPECT_EQ(status, 1) << program.Stderr();
+  EXPECT_NE(program.Stderr().find("glider: test fault at tick 50"), std::string::npos)
+      << program.Stderr();
+}
+
 TEST(CocoaNoDisplay, EndsWithAMessageAndFailure) {
   Process glider({GLIDER_BINARY}, "");
   EXPECT_EQ(glider.WaitExit(), 1);

@@ -231,6 +231,7 @@ TEST_F(CoreTest, AnUnloadAsksOnceDestroysOnceAndLeavesForm1Unloaded) {
     c.Close(UnloadMode::AppTaskManager);
     c.Close(UnloadMode::FormControlMenu);  // too late: nothing more
     EXPECT_TRUE(c.Unloaded());
+    c.Tick();  // the timer's last, come before the loop has ended: it reaches nobody
     EXPECT_THROW(core->Get(Property::FormLeft), RuntimeError);
     EXPECT_THROW(core->Let(Property::FormTop, 0.0F), RuntimeError);
     EXPECT_THROW(core->hWnd(), RuntimeError);

@@ -120,7 +120,6 @@ void ReportRunTimeError(const std::string& message) {
     [alert setMessageText:@"glider"];
     [alert setInformativeText:[NSString stringWithUTF8String:message.c_str()]];
     [alert addButtonWithTitle:@"OK"];
-    [[alert window] setTitle:@"glider"];
     [[alert window] setLevel:NSModalPanelWindowLevel];
     [alert runModal];
   }));

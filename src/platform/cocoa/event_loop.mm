@@ -5,6 +5,8 @@
 // While the window rests (nobody can see it, nobody holds it) the timer is put off to the
 // distant future, so that nothing wakes the program until AppKit says something; it takes up its
 // old beat again once the window rests no more (timer_grid.hpp).
+#include <fcntl.h>
+
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -37,6 +39,7 @@ using glider::cocoa::CocoaNative;
   bool covered_;
 }
 - (id)initWithOwner:(CocoaNative*)owner signals:(glider::CloseSignals*)signals;
+- (bool)watchesSignals;
 - (void)followRest;
 - (void)finish;
 @end
@@ -48,8 +51,19 @@ using glider::cocoa::CocoaNative;
   if (self != nil) {
     owner_ = owner;
     signals_ = signals;
+    // A handle of its own on the signals' pipe, closed at the end: closing is what ends its wait
+    // in the run loop (released while it waits, GNUstep's loop calls it after the run, from an
+    // error's alert).
+    const int fd = fcntl(signals->fd(), F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0) {
+      signalPipe_ = [[NSFileHandle alloc] initWithFileDescriptor:fd closeOnDealloc:YES];
+    }
   }
   return self;
+}
+
+- (bool)watchesSignals {
+  return signalPipe_ != nil;
 }
 
 // No App Nap while the window glides, which would slow Timer1 down while the program is not in
@@ -96,7 +110,6 @@ using glider::cocoa::CocoaNative;
       [loop addTimer:timer_ forMode:[modes objectAtIndex:i]];
     }
 
-    signalPipe_ = [[NSFileHandle alloc] initWithFileDescriptor:signals_->fd() closeOnDealloc:NO];
     NSNotificationCenter* centre = [NSNotificationCenter defaultCenter];
     [centre addObserver:self
                selector:@selector(signalCame:)
@@ -277,6 +290,7 @@ using glider::cocoa::CocoaNative;
   due_ = nil;
   [[NSNotificationCenter defaultCenter] removeObserver:self];
   [[[NSWorkspace sharedWorkspace] notificationCenter] removeObserver:self];
+  [signalPipe_ closeFile];
   [signalPipe_ release];
   signalPipe_ = nil;
   [self endActivity];
@@ -295,6 +309,12 @@ void CocoaNative::Run(CoreInput& core) {
     signals_.emplace();
   }
   GliderController* controller = [[GliderController alloc] initWithOwner:this signals:&*signals_];
+  if (![controller watchesSignals]) {
+    [controller finish];
+    [controller release];
+    [pool release];
+    throw RuntimeError("cannot watch for close signals");
+  }
   controller_ = controller;
   [NSApp setDelegate:controller];
   [window_ setDelegate:controller];
