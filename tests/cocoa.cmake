@@ -36,7 +36,10 @@ set_tests_properties(icns PROPERTIES LABELS unit)
 # The backend's macOS branches, against GNUstep's headers, where clang is there to compile them
 # (GCC's Objective-C++ knows no @available).
 find_program(GLIDER_CLANGXX NAMES clang++-14 clang++)
-if(GLIDER_CLANGXX)
+if(NOT GLIDER_CLANGXX)
+  message(WARNING "no clang++: the Cocoa backend's macOS branches go unchecked "
+                  "(scripts/install-deps.sh --test installs clang-14)")
+else()
   add_test(NAME cocoa_macos_branches
            COMMAND /usr/bin/python3 "${CMAKE_CURRENT_SOURCE_DIR}/cocoa/macos_branches_test.py"
                    "${PROJECT_BINARY_DIR}/compile_commands.json" "${GLIDER_CLANGXX}")

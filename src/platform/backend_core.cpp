@@ -186,10 +186,19 @@ void BackendCore::Tick() {
   handling.Done();
 }
 
+// A drag taken away begins afresh where the window stands now, just before this tick: the tick
+// finds no displacement, whatever moved the window or changed the twips since, and the release
+// after it leaves the window standing, as after a click.
 void BackendCore::Timer1() {
-  form_->Timer1_Timer();
-  if (const std::int16_t button = std::exchange(stilling_, 0); button != 0 && exists_) {
-    form_->Image1_MouseUp(button, 0, PointerX(pointer_.x), PointerY(pointer_.y));
+  const std::int16_t stilled = std::exchange(stilling_, 0);
+  if (stilled != 0) {
+    form_->Image1_MouseDown(stilled, 0, PointerX(pointer_.x), PointerY(pointer_.y));
+  }
+  if (exists_) {
+    form_->Timer1_Timer();
+  }
+  if (stilled != 0 && exists_) {
+    form_->Image1_MouseUp(stilled, 0, PointerX(pointer_.x), PointerY(pointer_.y));
   }
 }
 
@@ -300,18 +309,15 @@ void BackendCore::LoseRelease() {
   handling.Done();
 }
 
-// The drag begins afresh where the window stands and ends after the next tick, which finds no
-// displacement since that press: the window stands still, as after a click.
+// The drag ends at the next tick (Timer1), and follows the pointer no more meanwhile. Its press
+// is no first click of a double-click.
 void BackendCore::Cancel() {
   if (!exists_ || held_ == 0) {
     return;
   }
-  Handling handling(*this);
-  const std::int16_t button = FirstOf(held_);
+  stilling_ = FirstOf(held_);
   held_ = 0;
-  form_->Image1_MouseDown(button, 0, PointerX(pointer_.x), PointerY(pointer_.y));
-  stilling_ = button;
-  handling.Done();
+  doubleClick_.OtherPress();
 }
 
 // Each of `buttons` that is held goes up once, where the pointer was last seen.

@@ -280,8 +280,10 @@ TEST_F(Desktop, CocoaTheSessionsEndEndsItAndARunTimeErrorThereEndsItWithFailureU
     const std::string said = program.Stderr();
     if (c.fault) {
       const std::string message = "glider: test fault at the unload";
-      EXPECT_EQ(said.rfind(message + "\n", 0), 0U) << said;
-      EXPECT_NE(said.find(message, message.size()), std::string::npos) << "not logged: " << said;
+      const std::size_t told = said.find(message + "\n");
+      ASSERT_NE(told, std::string::npos) << said;
+      EXPECT_NE(said.find(message, told + message.size()), std::string::npos)
+          << "not logged: " << said;
     }
   }
 }

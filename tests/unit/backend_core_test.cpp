@@ -879,19 +879,54 @@ INSTANTIATE_TEST_SUITE_P(
                               {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A press right after a drag was taken away is a drag of its own, which its release ends.
+// A press right after a drag was taken away is a drag of its own, which its release ends, and
+// no double-click with the press of the drag taken away (300 ms later, a pixel from it).
 TEST(DragTakenAway, APressBeforeTheNextTickIsADragOfItsOwn) {
   NativeLog log;
   const Calls calls = RunForm1(log, [&](CoreInput& c) {
     DragRightAndDown(log, c);
     c.Cancel();
-    c.Press(mouse::kLeftButton, 0, {630, 410}, 900);
+    c.Press(mouse::kLeftButton, 0, {601, 401}, 300);
     log.nowNs = 30 * kMs;
     c.Tick();
     log.calls.clear();
-    c.Motion(mouse::kLeftButton, 0, {650, 410});
+    c.Motion(mouse::kLeftButton, 0, {621, 401});
   });
   EXPECT_EQ(calls, (Calls{"place 562,394 200x100", "destroy"}));
+}
+
+// Whatever moves the window between the drag taken away and the next tick, it stands still
+// where it is then: the throw is measured from there.
+TEST(DragTakenAway, TheWindowStandsWhereverItWasPutBeforeTheNextTick) {
+  struct Row {
+    const char* what;
+    std::function<void(CoreInput&)> meanwhile;
+  };
+  const std::vector<Row> rows = {
+      {"a new pixel size",
+       [](CoreInput& c) {
+         c.ScreenChanged({.pixel = {7.5F, 7.5F}});
+       }},
+      {"someone else's move",
+       [](CoreInput& c) {
+         c.MovedByOthers({700, 500});
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    NativeLog log;
+    const Calls calls = RunForm1(log, [&](CoreInput& c) {
+      DragRightAndDown(log, c);
+      c.Cancel();
+      row.meanwhile(c);
+      log.calls.clear();
+      for (int ms = 30; ms <= 2000; ms += 10) {  // past someone else's hold
+        log.nowNs = ms * kMs;
+        c.Tick();
+      }
+    });
+    EXPECT_EQ(calls, (Calls{"destroy"}));
+  }
 }
 
 struct ScaleDuringDrag {

@@ -83,6 +83,17 @@ enum : NSUInteger { NSWindowOcclusionStateVisible = 1UL << 1U };
 @interface NSWindow (GliderMacOS)
 - (NSUInteger)occlusionState;
 @end
+#else
+// An SDK older than what a call is guarded for (Xcode 14 has no macOS 14 SDK): declared, so that
+// it compiles; @available makes the call only on the system that has it.
+#ifndef __MAC_13_0
+enum : NSUInteger { NSWindowCollectionBehaviorCanJoinAllApplications = 1UL << 18U };
+#endif
+#ifndef __MAC_14_0
+@interface NSApplication (GliderMacOS14)
+- (void)activate;
+@end
+#endif
 #endif
 
 // Whether the window's frame, as AppKit reports it after a move, is where the window stands.

@@ -113,7 +113,15 @@ void ReportRunTimeError(const std::string& message) {
     if (GLIDER_MACOS_AT_LEAST(14.0)) {
       [NSApp activate];
     } else {
+      // macOS 11 to 13's way, deprecated from 14 on, where it is never called.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdeprecated-declarations"
+#endif
       [NSApp activateIgnoringOtherApps:YES];
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
     }
     NSAlert* alert = [[[NSAlert alloc] init] autorelease];
     [alert setAlertStyle:NSAlertStyleCritical];
@@ -144,7 +152,7 @@ void LogRunTimeError(const std::string& message) {
   std::fflush(stderr);
   if (appKitReached && isatty(STDERR_FILENO) == 0) {
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-    NSLog(@"glider: %s", message.c_str());
+    NSLog(@"glider: %@", [NSString stringWithUTF8String:message.c_str()]);
     [pool release];
   }
 }
@@ -396,16 +404,19 @@ void CocoaNative::FindLostRelease() {
   if (core_ == nullptr || core_->Held() == 0 || !GliderTellsPressedButtons()) {
     return;
   }
-  const std::int16_t downNow = ButtonsOfMask([NSEvent pressedMouseButtons]);
-  const NSUInteger releases =
-      NSEventMaskLeftMouseUp | NSEventMaskRightMouseUp | NSEventMaskOtherMouseUp;
-  const bool queued = [NSApp nextEventMatchingMask:releases
-                                         untilDate:[NSDate distantPast]
-                                            inMode:kPeekMode
-                                           dequeue:NO] != nil;
-  if (ReleaseNeverCame(core_->Held(), downNow, queued)) {
-    Deliver([](CoreInput& core) { core.LoseRelease(); });
-  }
+  // Inside Deliver, so that nothing AppKit raises here unwinds through its timer.
+  Deliver([](CoreInput& core) {
+    const std::int16_t downNow = ButtonsOfMask([NSEvent pressedMouseButtons]);
+    const NSUInteger releases =
+        NSEventMaskLeftMouseUp | NSEventMaskRightMouseUp | NSEventMaskOtherMouseUp;
+    const bool queued = [NSApp nextEventMatchingMask:releases
+                                           untilDate:[NSDate distantPast]
+                                              inMode:kPeekMode
+                                             dequeue:NO] != nil;
+    if (ReleaseNeverCame(core.Held(), downNow, queued)) {
+      core.LoseRelease();
+    }
+  });
 }
 
 PixelPoint CocoaNative::Pointer() {
