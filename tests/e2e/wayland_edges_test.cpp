@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -262,6 +263,15 @@ std::vector<Placed> MovesAsked(const Process& program, std::size_t from) {
   return asked;
 }
 
+// Whether the process has come to a stop (SIGSTOP): what it wrote until then is all there is.
+bool Halted(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t name = line.rfind(')');
+  return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'T';
+}
+
 // Where the glide turned back at the far end of one axis: the top of a climb of one pixel a
 // tick, long enough to be the glide's own (a re-placement jumps), followed by a step back.
 std::optional<int> FarTurn(const std::vector<Placed>& asked, int Placed::*axis) {
@@ -334,18 +344,36 @@ TEST(SwayEdges, AtAFractionalScaleThePictureTurnsAtTheOutputsEdges) {
 
   // The compositor shows the picture where the moves say, looked at with the program stopped
   // once it is wholly inside the output. The last move asked for may not have left the program
-  // when it stopped; the one before it then stands.
+  // when it stopped; the one before it then stands. Under load the stop can land some ticks
+  // after a move inside was seen, with the picture at an edge again (where sway at a fractional
+  // scale has been seen to leave the output's last row unrepainted): then it goes on, and is
+  // stopped again on its next way through the inside.
   const auto inside = [](const Placed& p) {
     return p.x >= 5 && p.y >= 5 && p.x * kScale + kPictureWidth <= 1275 &&
            p.y * kScale + kPictureHeight <= 795;
   };
-  ASSERT_TRUE(WaitFor([&] {
-    const std::vector<Placed> asked = MovesAsked(glider.process(), scaled);
-    return !asked.empty() && inside(asked.back());
-  }));
-  glider.process().Signal(SIGSTOP);
-  const std::vector<Placed> asked = MovesAsked(glider.process(), scaled);
-  ASSERT_GE(asked.size(), 2U);
+  std::vector<Placed> asked;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        if (!WaitFor([&] {
+              const std::vector<Placed> now = MovesAsked(glider.process(), scaled);
+              return !now.empty() && inside(now.back());
+            })) {
+          return false;
+        }
+        glider.process().Signal(SIGSTOP);
+        if (!WaitFor([&] { return Halted(glider.process().pid()); })) {
+          return false;
+        }
+        asked = MovesAsked(glider.process(), scaled);
+        if (asked.size() >= 2 && inside(asked.back()) && inside(asked[asked.size() - 2])) {
+          return true;
+        }
+        glider.process().Signal(SIGCONT);
+        return false;
+      },
+      kStartDeadline))
+      << "never stopped with the picture inside the output";
   // At a fractional place the compositor resamples the picture, so it is found by its extent,
   // its far edges: the pointer's cursor, up in the corner, adds to the extent there.
   std::optional<Rect> seen;
@@ -360,7 +388,8 @@ TEST(SwayEdges, AtAFractionalScaleThePictureTurnsAtTheOutputsEdges) {
       << (seen ? std::to_string(seen->x) + "," + std::to_string(seen->y) + " " +
                      std::to_string(seen->width) + "x" + std::to_string(seen->height)
                : "?")
-      << " for the moves to " << asked.back().x << "," << asked.back().y;
+      << " for the moves to " << asked[asked.size() - 2].x << "," << asked[asked.size() - 2].y
+      << " and " << asked.back().x << "," << asked.back().y;
   glider.process().Signal(SIGCONT);
   EXPECT_TRUE(glider.process().Running());
 }
