@@ -136,7 +136,8 @@ function(glider_gnustep_backend name)
 endfunction()
 glider_gnustep_backend(glider_cocoa)
 if(BUILD_TESTING)
-  glider_gnustep_backend(glider_cocoa_hooks src/platform/cocoa/test_hooks.cpp)
+  glider_gnustep_backend(glider_cocoa_hooks src/platform/cocoa/test_hooks.cpp
+                         src/platform/test_faults.cpp)
   target_compile_definitions(glider_cocoa_hooks PRIVATE GLIDER_TEST_HOOKS)
   # The test build of the program, never installed: faults the tests ask for.
   add_executable(glider_gnustep_hooks src/main.cpp)

@@ -31,6 +31,7 @@ endfunction()
 glider_win32_program(glider)
 # The same program with faults the tests can provoke on purpose; never shipped.
 if(BUILD_TESTING)
-  glider_win32_program(glider_hooks src/platform/win32/test_hooks.cpp)
+  glider_win32_program(glider_hooks src/platform/win32/test_hooks.cpp
+                       src/platform/test_faults.cpp)
   target_compile_definitions(glider_hooks_win32 PRIVATE GLIDER_TEST_HOOKS)
 endif()

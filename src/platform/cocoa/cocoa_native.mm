@@ -19,7 +19,7 @@
 #include "platform/policy.hpp"
 #include "platform/runtime_error.hpp"
 #ifdef GLIDER_TEST_HOOKS
-#include "platform/cocoa/test_hooks.hpp"
+#include "platform/test_faults.hpp"
 #endif
 
 namespace glider {
@@ -27,15 +27,7 @@ namespace {
 
 #ifdef GLIDER_TEST_HOOKS
 // The test build: the faults the tests ask for, between the core and Form1.
-class HookedCore final : public BackendCore {
- public:
-  using BackendCore::BackendCore;
-  int Run(FormEvents& form) override {
-    cocoa::hooks::FaultyEvents faulty(form);
-    return BackendCore::Run(faulty);
-  }
-};
-using Core = HookedCore;
+using Core = hooks::FaultyCore;
 #else
 using Core = BackendCore;
 #endif

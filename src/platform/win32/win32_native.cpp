@@ -11,7 +11,7 @@
 #include "platform/runtime_error.hpp"
 #include "platform/win32/wic_picture.hpp"
 #ifdef GLIDER_TEST_HOOKS
-#include "platform/win32/test_hooks.hpp"
+#include "platform/test_faults.hpp"
 #endif
 
 namespace glider {
@@ -19,15 +19,7 @@ namespace {
 
 #ifdef GLIDER_TEST_HOOKS
 // The test build: the faults the tests ask for, between the core and Form1.
-class HookedCore final : public BackendCore {
- public:
-  using BackendCore::BackendCore;
-  int Run(FormEvents& form) override {
-    win32::hooks::FaultyEvents faulty(form);
-    return BackendCore::Run(faulty);
-  }
-};
-using Core = HookedCore;
+using Core = hooks::FaultyCore;
 #else
 using Core = BackendCore;
 #endif
