@@ -102,6 +102,10 @@ TEST_F(Desktop, AManagersMoveWhileItGlidesIsKeptAndTheGlideGoesOnFromThere) {
 
 TEST_F(Desktop, AnotherClientsMoveIsKeptGlidingAndStandingAndADragGoesOnFromThere) {
   Glider glider(server);
+  // Once it glides: a place reported before its first tick is the manager's placement of the
+  // window it maps (under load the other client's move came that early, and was taken for it).
+  const Rect shown = glider.Geometry();
+  ASSERT_TRUE(WaitFor([&] { return glider.Geometry() != shown; }, kStartDeadline));
   // While it glides: it glides on from where it was put. Moves of ours on their way when the
   // other client's came may still land after it; once it stands a few pixels along from the
   // place, it glides from there. Watched from before the move, so none of it is missed.
