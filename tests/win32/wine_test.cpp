@@ -123,6 +123,9 @@ class MoveWatch {
   Window top_;
 };
 
+// The longest 200 ticks may take: see the timer's test.
+constexpr double kPaceLimitSeconds = 15.0;
+
 constexpr const char* kFaultSettings[] = {"GLIDER_TEST_REFUSE_TIMER", "GLIDER_TEST_ERROR_TICK",
                                           "GLIDER_TEST_ERROR_ON_PRESS"};
 
@@ -187,9 +190,10 @@ TEST_F(Wine, ATimerTheSystemWillNotArmGivesWayAndItGlides) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(moves.size(), 200U);
     std::printf("%.0f moves a second on the %s timer\n", 200 / took.count(), row.timer);
-    // One move a tick at 100 ticks a second; the bound only tells a glide at the timer's pace
-    // from none at all, or from a timer armed once and never again.
-    EXPECT_LT(took.count(), 4.0);
+    // One move a tick at 100 ticks a second, 2 s for the 200. The limit is no measure of the
+    // pace (the rate above is): it holds on a loaded machine and still tells a timer at its
+    // 10 ms from one armed at ten times that, which would take 20 s.
+    EXPECT_LT(took.count(), kPaceLimitSeconds);
     ExpectSteadyGlide(moves);
     EXPECT_NE(glider.process().Stderr().find(std::string("timer: ") + row.timer), std::string::npos)
         << glider.process().Stderr();
@@ -237,7 +241,9 @@ TEST_F(Wine, ARunTimeErrorClosesTheWindowAndItsMessageStaysUntilAnswered) {
 // comes through.
 TEST_F(Wine, AStormOfMessagesHoldsBackNeitherTheGlideNorAClose) {
   Glider glider(server);
-  Process storm(HelperCommand({"storm", "6000"}), server.name());
+  // Longer than the limit on the moves: a glide held back until the storm is over is caught,
+  // however slow the machine. The storm ends with the window.
+  Process storm(HelperCommand({"storm", "30000"}), server.name());
   ASSERT_TRUE(WaitFor([&] { return storm.Stderr().find("storming") != std::string::npos; },
                       kStartDeadline));
   const auto start = std::chrono::steady_clock::now();
@@ -246,7 +252,7 @@ TEST_F(Wine, AStormOfMessagesHoldsBackNeitherTheGlideNorAClose) {
   EXPECT_EQ(moves.size(), 200U);
   std::printf("%.0f moves a second in the storm\n",
               static_cast<double>(moves.size()) / took.count());
-  EXPECT_LT(took.count(), 4.0);  // as loose as above
+  EXPECT_LT(took.count(), kPaceLimitSeconds);
   EXPECT_TRUE(storm.Running()) << "the storm was over before the moves were counted";
   server.SendDeleteWindow(glider.window());
   EXPECT_EQ(glider.process().WaitExit(), 0);
