@@ -209,16 +209,7 @@ TEST_F(LargeDesktop, AKeyboardMoveWithThePointerAwayIsNotFought) {
   Glider glider(server);
   server.MovePointer(1599, 1199);
   // The client menu acts on the window with the focus.
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = glider.window();
-  event.xclient.message_type = server.atom("_NET_ACTIVE_WINDOW");
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = 2;  // as a pager asks
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(server.display(), server.root(), False,
-             SubstructureNotifyMask | SubstructureRedirectMask, &event);
-  XSync(server.display(), False);
+  server.SendToRoot(glider.window(), "_NET_ACTIVE_WINDOW", {2, CurrentTime});  // as a pager asks
   const Direction before = Heading(server, glider);
 
   // Each key once the manager has answered the one before: the menu shown, the menu gone (the

@@ -61,16 +61,8 @@ TEST_F(Desktop, NormalWindowRaisedAndActivatedStaysBelow) {
   ASSERT_TRUE(WaitFor([&] { return server.TopLevel(other) != other; }));
   // Asked to be raised and made the active window, as a pager or a click would.
   XRaiseWindow(server.display(), other);
-  XEvent activate{};
-  activate.xclient.type = ClientMessage;
-  activate.xclient.window = other;
-  activate.xclient.message_type = server.atom("_NET_ACTIVE_WINDOW");
-  activate.xclient.format = 32;
-  activate.xclient.data.l[0] = 2;  // from a pager: no focus-stealing rules apply
-  activate.xclient.data.l[1] = CurrentTime;
-  XSendEvent(server.display(), server.root(), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &activate);
-  XSync(server.display(), False);
+  // 2: from a pager, to which no focus-stealing rules apply.
+  server.SendToRoot(other, "_NET_ACTIVE_WINDOW", {2, CurrentTime});
   const auto above = [&] {
     return StackingIndex(server, server.TopLevel(glider.window())) >
            StackingIndex(server, server.TopLevel(other));

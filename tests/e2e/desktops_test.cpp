@@ -113,16 +113,8 @@ class Desktops : public Desktop {
 
   // As a pager asks the manager: to show another desktop, or to put a window on one.
   void AskManager(Window window, const char* message, long value) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = server.atom(message);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = value;
-    event.xclient.data.l[1] = message == std::string("_NET_WM_DESKTOP") ? 2 : CurrentTime;
-    XSendEvent(server.display(), server.root(), False,
-               SubstructureNotifyMask | SubstructureRedirectMask, &event);
-    XSync(server.display(), False);
+    server.SendToRoot(window, message,
+                      {value, message == std::string("_NET_WM_DESKTOP") ? 2 : CurrentTime});
   }
 
   bool Viewable(Glider& glider) {

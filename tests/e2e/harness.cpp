@@ -618,16 +618,23 @@ void XServer::SendDeleteWindow(Window window) {
   XSync(display_, False);
 }
 
-void XServer::AskManagerToClose(Window window) {
+void XServer::SendToRoot(Window window, const char* type, std::initializer_list<long> data,
+                         long mask) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
-  event.xclient.message_type = atom("_NET_CLOSE_WINDOW");
+  event.xclient.message_type = atom(type);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = CurrentTime;
-  event.xclient.data.l[1] = 2;  // from a pager or a task bar
-  XSendEvent(display_, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  int i = 0;
+  for (const long value : data) {
+    event.xclient.data.l[i++] = value;
+  }
+  XSendEvent(display_, root(), False, mask, &event);
   XSync(display_, False);
+}
+
+void XServer::AskManagerToClose(Window window) {
+  SendToRoot(window, "_NET_CLOSE_WINDOW", {CurrentTime, 2});  // 2: from a pager or a task bar
 }
 
 std::optional<Window> XServer::ActiveWindow() {

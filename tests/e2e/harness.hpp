@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,6 +125,10 @@ class XServer {
   void WindowMenu();
 
   void SendDeleteWindow(Window window);
+  // A client message of `type` about `window`, sent to the root window as pagers, task bars and
+  // settings managers send theirs; by default to the window manager.
+  void SendToRoot(Window window, const char* type, std::initializer_list<long> data,
+                  long mask = SubstructureRedirectMask | SubstructureNotifyMask);
   // Asks the window manager to close the window (_NET_CLOSE_WINDOW), as a task bar or a pager
   // does; the manager then asks the window itself, or kills its connection where the window
   // lists no way to be asked.

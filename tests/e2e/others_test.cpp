@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <initializer_list>
 
 namespace glider::e2e {
 namespace {
@@ -28,21 +27,6 @@ bool Near(const Rect& r, int x, int y, int least, int most) {
   const int dx = std::abs(r.x - x);
   const int dy = std::abs(r.y - y);
   return dx >= least && dx <= most && dy >= least && dy <= most;
-}
-
-// A client message to the root window, as window managers and settings managers expect them.
-void SendToRoot(XServer& server, const char* type, long mask, std::initializer_list<long> data) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = server.root();
-  event.xclient.message_type = server.atom(type);
-  event.xclient.format = 32;
-  int i = 0;
-  for (const long value : data) {
-    event.xclient.data.l[i++] = value;
-  }
-  XSendEvent(server.display(), server.root(), False, mask, &event);
-  XSync(server.display(), False);
 }
 
 TEST_F(Desktop, AManagersMoveWhileItGlidesIsKeptAndTheGlideGoesOnFromThere) {
@@ -317,8 +301,9 @@ TEST_F(Desktop, ANewDoubleClickTimeFromTheDesktopCountsAtOnce) {
                   static_cast<int>(blob.size()));
   const Atom selection = server.atom("_XSETTINGS_S0");
   XSetSelectionOwner(display, selection, manager, CurrentTime);
-  SendToRoot(server, "MANAGER", StructureNotifyMask,
-             {CurrentTime, static_cast<long>(selection), static_cast<long>(manager)});
+  server.SendToRoot(server.root(), "MANAGER",
+                    {CurrentTime, static_cast<long>(selection), static_cast<long>(manager)},
+                    StructureNotifyMask);
 
   // The same two clicks now close it; a few tries leave it time to read the news.
   bool closed = false;
