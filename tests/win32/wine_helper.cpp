@@ -120,6 +120,7 @@ int HoldForeground(DWORD ms) {
   HWND own = CreateWindowExW(0, L"STATIC", L"helper", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
                              200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (own == nullptr) {
+    std::fprintf(stderr, "no window of its own (error %lu)\n", GetLastError());
     return 4;
   }
   SetForegroundWindow(own);
