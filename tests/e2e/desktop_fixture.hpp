@@ -238,6 +238,9 @@ class Desktop : public ::testing::Test {
                    ServerKind kind = ServerKind::Xvfb)
       : server(kind, width, height) {
     server.StartWindowManager(wm);
+    // The test before ended its programs and its X server; under Wine its desktop may still be
+    // ending.
+    EXPECT_TRUE(WineDesktopGone()) << "the Wine desktop of the test before is still there";
   }
 
   // Waits until the window stands at (x, y); else says where it stands.

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "platform/asset_record.hpp"
@@ -329,6 +330,43 @@ void XServer::Kill(int signal) {
 std::string WindowManagerUnderTest() {
   const char* name = std::getenv("GLIDER_E2E_WM");
   return name != nullptr && *name != '\0' ? name : "openbox";
+}
+
+namespace {
+
+// A file of /proc, whole; empty when it cannot be read (the process is gone).
+std::string ProcFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool WineDesktopRunning(const std::string& prefix) {
+  const std::string setting = "WINEPREFIX=" + prefix;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string arguments = ProcFile(entry.path() / "cmdline");
+    if (arguments.find("explorer.exe") == std::string::npos ||
+        arguments.find("/desktop") == std::string::npos) {
+      continue;
+    }
+    const std::string environment = '\0' + ProcFile(entry.path() / "environ");
+    if (environment.find('\0' + setting + '\0') != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool WineDesktopGone(std::chrono::milliseconds deadline) {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (prefix == nullptr || *prefix == '\0') {
+    return true;
+  }
+  return WaitFor([&] { return !WineDesktopRunning(prefix); }, deadline);
 }
 
 void XServer::StartWindowManager(const std::string& name, bool ownPanel) {

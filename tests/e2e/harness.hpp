@@ -74,6 +74,12 @@ struct Rect {
 // xfwm4 or none), openbox when it is not set.
 std::string WindowManagerUnderTest();
 
+// Under Wine ($WINEPREFIX set), whether the desktop process of the prefix has ended by the
+// deadline; true at once elsewhere. Wine's desktop (explorer.exe /desktop) outlives the last
+// program on it for a moment and ends with its X server: a program that starts while the test
+// before's is still ending joins that desktop and can make no window.
+bool WineDesktopGone(std::chrono::milliseconds deadline = kStartDeadline);
+
 enum class ServerKind {
   Xvfb,
   XorgDummy,  // its screen can be resized

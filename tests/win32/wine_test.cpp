@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -128,35 +126,6 @@ class MoveWatch {
 // The longest 200 ticks may take: see the timer's test.
 constexpr double kPaceLimitSeconds = 15.0;
 
-// A file of /proc, whole; empty when it cannot be read (the process is gone).
-std::string ProcFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Whether a desktop process of this run's Wine prefix runs: Wine's desktop (explorer.exe
-// /desktop) outlives the last program on it for a moment and ends when its X server goes. A
-// program that starts while the one before is still ending joins that desktop, and its window
-// goes with it: it never shows on the test's own X server.
-bool WineDesktopRunning() {
-  const std::string prefix = std::string("WINEPREFIX=") + Setting("WINEPREFIX");
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    const std::string arguments = ProcFile(entry.path() / "cmdline");
-    if (arguments.find("explorer.exe") == std::string::npos ||
-        arguments.find("/desktop") == std::string::npos) {
-      continue;
-    }
-    const std::string environment = '\0' + ProcFile(entry.path() / "environ");
-    if (environment.find('\0' + prefix + '\0') != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
-}
-
 constexpr const char* kFaultSettings[] = {"GLIDER_TEST_REFUSE_TIMER", "GLIDER_TEST_ERROR_TICK",
                                           "GLIDER_TEST_ERROR_ON_PRESS"};
 
@@ -166,9 +135,6 @@ class Wine : public Desktop {
                 ServerKind kind = ServerKind::Xvfb)
       : Desktop(width, height, kind) {
     Use(Setting("GLIDER_WIN32_EXE"));
-    // The test before ended its programs and its X server; its desktop may still be ending.
-    EXPECT_TRUE(WaitFor([] { return !WineDesktopRunning(); }, kStartDeadline))
-        << "the desktop of the test before is still there";
   }
   ~Wine() override {
     for (const char* name : kFaultSettings) {
