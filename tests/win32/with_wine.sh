@@ -3,10 +3,12 @@
 # of its own for the whole run (the program starts its own private X servers). Without a display
 # wineboot complains of what it cannot show, and says so in its status; the prefix is made all
 # the same. Its server, which remembers that no desktop could be shown, is let go before the one
-# the tests share starts. Wine's helpers keep standard output open: theirs goes to a file.
+# the tests share starts. Wine's helpers keep standard output open: theirs goes to a file. Of
+# Wine's own messages only its errors are let through (none in a run that goes well): a program's
+# standard error, and so a failing test's message, then says what Wine could not do.
 #   with_wine.sh PREFIX COMMAND [ARGUMENT...]
 set -euo pipefail
-export WINEPREFIX=$1 WINEDEBUG=-all
+export WINEPREFIX=$1 WINEDEBUG=-all,err+all
 shift
 log="$WINEPREFIX.log"
 mkdir -p "$WINEPREFIX"
