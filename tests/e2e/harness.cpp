@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <csignal>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,13 @@ long StatusValue(pid_t pid, const std::string& field) {
     }
   }
   return -1;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
@@ -173,10 +181,7 @@ void Process::Signal(int signal) {
 }
 
 std::string Process::Stderr() const {
-  std::ifstream in(stderrPath_);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return FileText(stderrPath_);
 }
 
 namespace {
@@ -334,39 +339,44 @@ std::string WindowManagerUnderTest() {
 
 namespace {
 
-// A file of /proc, whole; empty when it cannot be read (the process is gone).
-std::string ProcFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool WineDesktopRunning(const std::string& prefix) {
+// The /proc cmdline files of the prefix's desktop processes, as they run now.
+std::vector<std::string> WineDesktops(const std::string& prefix) {
   const std::string setting = "WINEPREFIX=" + prefix;
+  std::vector<std::string> desktops;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    const std::string arguments = ProcFile(entry.path() / "cmdline");
+  for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string arguments = FileText(it->path() / "cmdline");
     if (arguments.find("explorer.exe") == std::string::npos ||
         arguments.find("/desktop") == std::string::npos) {
       continue;
     }
-    const std::string environment = '\0' + ProcFile(entry.path() / "environ");
+    const std::string environment = '\0' + FileText(it->path() / "environ");
     if (environment.find('\0' + setting + '\0') != std::string::npos) {
-      return true;
+      desktops.push_back(it->path() / "cmdline");
     }
   }
-  return false;
+  return desktops;
 }
 
 }  // namespace
 
 bool WineDesktopGone(std::chrono::milliseconds deadline) {
+  const char* underWine = std::getenv("GLIDER_E2E_WINE");
   const char* prefix = std::getenv("WINEPREFIX");
-  if (prefix == nullptr || *prefix == '\0') {
+  if (underWine == nullptr || *underWine == '\0' || prefix == nullptr || *prefix == '\0') {
     return true;
   }
-  return WaitFor([&] { return !WineDesktopRunning(prefix); }, deadline);
+  // A process that has ended, a zombie too, has no arguments left (and one that took its number
+  // has others).
+  const std::vector<std::string> desktops = WineDesktops(prefix);
+  return WaitFor(
+      [&] {
+        return std::all_of(desktops.begin(), desktops.end(), [](const std::string& cmdline) {
+          return FileText(cmdline).find("explorer.exe") == std::string::npos;
+        });
+      },
+      deadline);
 }
 
 void XServer::StartWindowManager(const std::string& name, bool ownPanel) {
@@ -656,17 +666,14 @@ void XServer::SendDeleteWindow(Window window) {
   XSync(display_, False);
 }
 
-void XServer::SendToRoot(Window window, const char* type, std::initializer_list<long> data,
+void XServer::SendToRoot(Window window, const char* type, const std::array<long, 5>& data,
                          long mask) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
   event.xclient.message_type = atom(type);
   event.xclient.format = 32;
-  int i = 0;
-  for (const long value : data) {
-    event.xclient.data.l[i++] = value;
-  }
+  std::copy(data.begin(), data.end(), event.xclient.data.l);
   XSendEvent(display_, root(), False, mask, &event);
   XSync(display_, False);
 }

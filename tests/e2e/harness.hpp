@@ -9,9 +9,9 @@
 
 #include <csignal>
 
+#include <array>
 #include <chrono>
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,10 +74,13 @@ struct Rect {
 // xfwm4 or none), openbox when it is not set.
 std::string WindowManagerUnderTest();
 
-// Under Wine ($WINEPREFIX set), whether the desktop process of the prefix has ended by the
-// deadline; true at once elsewhere. Wine's desktop (explorer.exe /desktop) outlives the last
-// program on it for a moment and ends with its X server: a program that starts while the test
-// before's is still ending joins that desktop and can make no window.
+// A file's whole text; empty where it cannot be read.
+std::string FileText(const std::string& path);
+
+// In a run under Wine (with_wine.sh sets $GLIDER_E2E_WINE), whether the desktop process of the
+// run's prefix has ended by the deadline; true at once elsewhere. Wine's desktop (explorer.exe
+// /desktop) outlives the last program on it for a moment and ends with its X server: a program
+// that starts while the test before's is still ending joins that desktop and can make no window.
 bool WineDesktopGone(std::chrono::milliseconds deadline = kStartDeadline);
 
 enum class ServerKind {
@@ -133,7 +136,7 @@ class XServer {
   void SendDeleteWindow(Window window);
   // A client message of `type` about `window`, sent to the root window as pagers, task bars and
   // settings managers send theirs; by default to the window manager.
-  void SendToRoot(Window window, const char* type, std::initializer_list<long> data,
+  void SendToRoot(Window window, const char* type, const std::array<long, 5>& data,
                   long mask = SubstructureRedirectMask | SubstructureNotifyMask);
   // Asks the window manager to close the window (_NET_CLOSE_WINDOW), as a task bar or a pager
   // does; the manager then asks the window itself, or kills its connection where the window

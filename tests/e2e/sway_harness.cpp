@@ -14,7 +14,6 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -32,13 +31,6 @@ std::string MakeFolder(const char* pattern) {
     throw std::runtime_error("cannot make a folder from " + path);
   }
   return path;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // The compositor's socket once it is there and answers.
@@ -195,7 +187,7 @@ Sway::Sway(const CompositorOptions& options)
            (!options_.xwayland || std::filesystem::exists(runtimeDir_ + "/x11-display"));
   });
   if (options_.xwayland) {
-    x11Display_ = ReadFile(runtimeDir_ + "/x11-display");
+    x11Display_ = FileText(runtimeDir_ + "/x11-display");
     while (!x11Display_.empty() && (x11Display_.back() == '\n')) {
       x11Display_.pop_back();
     }
@@ -291,7 +283,7 @@ std::string Sway::Query(const std::string& type) {
   close(fd);
   Process swaymsg({"sh", "-c", R"(swaymsg -r -s "$0" -t "$1" > "$2")", *ipc, type, path}, "");
   swaymsg.WaitExit();
-  std::string text = ReadFile(path);
+  std::string text = FileText(path);
   unlink(path);
   return text;
 }

@@ -320,13 +320,6 @@ TEST_F(WaylandDesktop, DragStopsStrictlyInsideTheOutput) {
   pointer.Button(false);
 }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // On every enter the pointer takes the cursor theme's arrow: a surface of the program's own, set
 // with the enter's serial (the request as the client library logs it).
 TEST_F(WaylandDesktop, ThePointerTakesTheArrowOnEveryEnter) {
@@ -400,7 +393,7 @@ TEST_F(WaylandDesktop, ASignalWhileTheCompositorDoesNotReadEndsItAsUsual) {
   ASSERT_TRUE(WaitFor([&] { return !(Seen() == thrown); }));
   sway.Signal(SIGSTOP);
   ASSERT_TRUE(WaitFor([&] { return WaitsOnlyOnTheCompositor(glider.process().pid()); }, 60s))
-      << "waits in " << ReadText("/proc/" + std::to_string(glider.process().pid()) + "/syscall")
+      << "waits in " << FileText("/proc/" + std::to_string(glider.process().pid()) + "/syscall")
       << (glider.process().Running()
               ? ""
               : "; it ended with status " + std::to_string(*glider.process().WaitExit(0ms)))

@@ -6,9 +6,10 @@
 # the tests share starts. Wine's helpers keep standard output open: theirs goes to a file. Of
 # Wine's own messages only its errors are let through (none in a run that goes well): a program's
 # standard error, and so a failing test's message, then says what Wine could not do.
+# GLIDER_E2E_WINE tells the tests that they run under Wine, in this prefix.
 #   with_wine.sh PREFIX COMMAND [ARGUMENT...]
 set -euo pipefail
-export WINEPREFIX=$1 WINEDEBUG=-all,err+all
+export WINEPREFIX=$1 WINEDEBUG=-all,err+all GLIDER_E2E_WINE=1
 shift
 log="$WINEPREFIX.log"
 mkdir -p "$WINEPREFIX"
