@@ -393,7 +393,15 @@ void XServer::StartWindowManager(const std::string& name, bool ownPanel) {
     std::filesystem::create_directory(wmHome_ + "/.icewm");
   }
   std::vector<std::string> argv = {name};
-  if (name == "openbox") {
+  if (name == "fluxbox") {
+    // Its style's background is set by a shell it starts (which here finds no program to set it
+    // with and shows a message window of its own). The shell's end can come while fluxbox waits
+    // on the server, and its SIGCHLD handler leaves errno at ECHILD where Xlib looks for EINTR:
+    // fluxbox then drops its own connection ("fatal IO error 10 (No child processes)"). Left
+    // unset, the background starts nothing.
+    std::filesystem::create_directory(wmHome_ + "/.fluxbox");
+    std::ofstream(wmHome_ + "/.fluxbox/overlay") << "background: unset\n";
+  } else if (name == "openbox") {
     argv.emplace_back("--sm-disable");
   } else if (name == "i3") {
     // Alt+drag moves a floating window, as in i3's own default; no bar, nothing started.
