@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -265,9 +264,7 @@ std::vector<Placed> MovesAsked(const Process& program, std::size_t from) {
 
 // Whether the process has come to a stop (SIGSTOP): what it wrote until then is all there is.
 bool Halted(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
+  const std::string line = FileText("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t name = line.rfind(')');
   return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'T';
 }

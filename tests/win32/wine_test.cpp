@@ -123,7 +123,9 @@ class MoveWatch {
   Window top_;
 };
 
-// The longest 200 ticks may take: see the timer's test.
+// The longest the 200 moves of a glide at the timer's pace may take. One a tick at 100 ticks a
+// second takes 2 s; the limit is no measure of the pace (the tests print the rate): it holds on a
+// loaded machine and still tells a timer at its 10 ms from one armed at ten times that (20 s).
 constexpr double kPaceLimitSeconds = 15.0;
 
 constexpr const char* kFaultSettings[] = {"GLIDER_TEST_REFUSE_TIMER", "GLIDER_TEST_ERROR_TICK",
@@ -190,9 +192,6 @@ TEST_F(Wine, ATimerTheSystemWillNotArmGivesWayAndItGlides) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(moves.size(), 200U);
     std::printf("%.0f moves a second on the %s timer\n", 200 / took.count(), row.timer);
-    // One move a tick at 100 ticks a second, 2 s for the 200. The limit is no measure of the
-    // pace (the rate above is): it holds on a loaded machine and still tells a timer at its
-    // 10 ms from one armed at ten times that, which would take 20 s.
     EXPECT_LT(took.count(), kPaceLimitSeconds);
     ExpectSteadyGlide(moves);
     EXPECT_NE(glider.process().Stderr().find(std::string("timer: ") + row.timer), std::string::npos)
