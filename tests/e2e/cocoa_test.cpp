@@ -77,7 +77,7 @@ TEST_F(Desktop, CocoaShowsThePictureOneToOneAsTheSystemDecodesIt) {
   const Picture picture = EmbeddedPicture();
   // Stopped inside the screen as the other tests stop it: held until it stands, then let go (a
   // quick click left it gliding once, on a loaded machine).
-  Grab(glider, kPictureWidth / 2, kPictureHeight / 2);
+  Press(glider, kPictureWidth / 2, kPictureHeight / 2);
   server.Button(1, false);
   ASSERT_TRUE(WaitStopped(glider));
   // A program that paints for itself may take a moment to first do so.

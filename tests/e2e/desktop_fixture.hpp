@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "harness.hpp"
@@ -264,16 +265,35 @@ class Desktop : public ::testing::Test {
     int x, y;
   };
   // Presses the left button over the window, about (x, y) from its corner, and waits until the
-  // press has stopped it. Returns the point of the picture that was grabbed: the window may have
-  // moved on a little before the press reached it.
-  Point Grab(Glider& glider, int x, int y) {
+  // press has stopped it. Returns where the pointer is and where the window then stands.
+  std::pair<Point, Rect> Press(Glider& glider, int x, int y) {
     const Rect before = glider.Geometry();
     const Point pointer{before.x + x, before.y + y};
     server.MovePointer(pointer.x, pointer.y);
     server.Button(1, true);
     const std::optional<Rect> held = HeldStill(server, glider);
     EXPECT_TRUE(held.has_value()) << "the press did not stop it";
+    return {pointer, held.value_or(glider.Geometry())};
+  }
+
+  // Grabs the window about (x, y) from its corner for a drag. Returns the point of the picture
+  // the program holds under the pointer: mostly the pointer's place from where the press stopped
+  // the window, which may have moved on a little before the press reached it. But under fluxbox
+  // a tick's move can be on its way behind the press, which fluxbox's click-to-focus grab holds
+  // until it passes the press on: where that takes longer than the second the program waits for
+  // an answer, the program takes the move for lost and holds the point under the pointer where
+  // the window stood, and the move lands after. So the drag's first step tells: the pointer goes
+  // a pixel and back, which puts the window where the program holds that point under the
+  // pointer. It lies at most that tick's pixel from the first reading.
+  Point Grab(Glider& glider, int x, int y) {
+    const auto [pointer, pressed] = Press(glider, x, y);
+    server.MovePointer(pointer.x + 1, pointer.y + 1);
+    server.MovePointer(pointer.x, pointer.y);
+    const std::optional<Rect> held = HeldStill(server, glider);
+    EXPECT_TRUE(held.has_value()) << "the window did not come to rest under the pointer";
     const Rect at = held.value_or(glider.Geometry());
+    EXPECT_LE(std::abs(at.x - pressed.x), 1) << "held at " << at.x << ", pressed at " << pressed.x;
+    EXPECT_LE(std::abs(at.y - pressed.y), 1) << "held at " << at.y << ", pressed at " << pressed.y;
     return {pointer.x - at.x, pointer.y - at.y};
   }
 

@@ -181,7 +181,7 @@ TEST_F(Desktop, ThrownItGlidesTheDragsWayAndAnAxisWithoutDragStaysStill) {
 
 TEST_F(Desktop, StillClickStopsIt) {
   Glider glider(server);
-  Grab(glider, 200, 200);
+  Press(glider, 200, 200);
   server.Button(1, false);
   EXPECT_TRUE(StaysStill(glider));
 }

@@ -120,7 +120,7 @@ TEST_F(Desktop, AnotherClientsMoveIsKeptGlidingAndStandingAndADragGoesOnFromTher
   }
 
   // Standing: a still click, then the move, then a drag of (+10, +10) from there.
-  Grab(glider, 100, 100);
+  Press(glider, 100, 100);
   server.Button(1, false);
   ASSERT_TRUE(StaysStill(glider));
   XMoveWindow(server.display(), glider.window(), 100, 100);

@@ -11,6 +11,7 @@
 
 #include "platform/backend_core.hpp"
 #include "platform/form_geometry.hpp"
+#include "platform/own_moves.hpp"
 #include "platform/policy.hpp"
 #include "platform/runtime_error.hpp"
 #include "window/form1.hpp"
@@ -387,6 +388,25 @@ TEST_F(CoreTest, APressThatEndsAGrabWhileAMoveOfOursIsUnansweredKeepsThatMove) {
     c.Press(mouse::kLeftButton, 0, {523, 395}, 0);  // 10,10 into the window where it goes
   });
   EXPECT_EQ(form.events, (Calls{"tick", "down 1 10,10"}));
+}
+
+// The grab lasts longer than answers take (fluxbox, stalled on a loaded machine, passes the press
+// on late and carries out the move queued behind it later still): the move counts as lost, and the
+// press is measured from where the window stands. Once the move lands, the drag goes on from
+// there with the point pressed under the pointer.
+TEST_F(CoreTest, APressThatEndsAGrabLongAfterAMoveOfOursTakesItWhereItStands) {
+  RunShown([&](CoreInput& c) {
+    form.onTick = [&] { MoveBy(1, 1); };
+    c.Reported({512, 384});
+    c.Tick();  // asks for 513,385
+    c.OthersGrabbed();
+    log.nowNs = OwnMoves::kAnswerWithinNs + 1;
+    log.where = PixelPoint{512, 384};
+    c.Press(mouse::kLeftButton, 0, {522, 394}, 0);  // 10,10 into the window where it stands
+    c.Reported({513, 385});
+    c.Motion(mouse::kLeftButton, 0, {532, 404});
+  });
+  EXPECT_EQ(form.events, (Calls{"tick", "down 1 10,10", "move 1 19,19"}));
 }
 
 // Moved by someone else while the user drags it, it stays the user's: the drag goes on from
