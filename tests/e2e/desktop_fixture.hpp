@@ -284,16 +284,23 @@ class Desktop : public ::testing::Test {
   // an answer, the program takes the move for lost and holds the point under the pointer where
   // the window stood, and the move lands after. So the drag's first step tells: the pointer goes
   // a pixel and back, which puts the window where the program holds that point under the
-  // pointer. It lies at most that tick's pixel from the first reading.
+  // pointer. The step goes towards the nearer edge: a window standing at an edge, where a drag
+  // may not put it, stays there both ways. The reading then is the first one, or that one tick
+  // (a pixel on each axis) back.
   Point Grab(Glider& glider, int x, int y) {
     const auto [pointer, pressed] = Press(glider, x, y);
-    server.MovePointer(pointer.x + 1, pointer.y + 1);
+    const Rect screen = server.Geometry(server.root());
+    const int stepX = 2 * pressed.x < screen.width - pressed.width ? -1 : 1;
+    const int stepY = 2 * pressed.y < screen.height - pressed.height ? -1 : 1;
+    server.MovePointer(pointer.x + stepX, pointer.y + stepY);
     server.MovePointer(pointer.x, pointer.y);
     const std::optional<Rect> held = HeldStill(server, glider);
     EXPECT_TRUE(held.has_value()) << "the window did not come to rest under the pointer";
     const Rect at = held.value_or(glider.Geometry());
-    EXPECT_LE(std::abs(at.x - pressed.x), 1) << "held at " << at.x << ", pressed at " << pressed.x;
-    EXPECT_LE(std::abs(at.y - pressed.y), 1) << "held at " << at.y << ", pressed at " << pressed.y;
+    const int offX = std::abs(at.x - pressed.x);
+    const int offY = std::abs(at.y - pressed.y);
+    EXPECT_TRUE(offX == offY && offX <= 1)
+        << "held at " << at.x << "," << at.y << ", pressed at " << pressed.x << "," << pressed.y;
     return {pointer.x - at.x, pointer.y - at.y};
   }
 
