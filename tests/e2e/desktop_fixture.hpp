@@ -310,6 +310,17 @@ class Desktop : public ::testing::Test {
     return !WaitFor([&] { return glider.Geometry() != before; }, time);
   }
 
+  // Stops it with a still click, then has another client put it at (x, y), and waits until it
+  // stands there.
+  void StandAt(Glider& glider, int x, int y) {
+    Press(glider, 100, 100);
+    server.Button(1, false);
+    ASSERT_TRUE(StaysStill(glider));
+    XMoveWindow(server.display(), glider.window(), x, y);
+    XSync(server.display(), False);
+    ASSERT_TRUE(WaitAt(glider, x, y));
+  }
+
   // icewm answers a move past the screen's edge with the edge.
   bool KeepsWindowsOnScreen() const { return wm == "icewm"; }
 

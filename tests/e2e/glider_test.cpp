@@ -168,12 +168,7 @@ TEST_F(Desktop, DragFollowsThePointerAndStopsStrictlyInsideTheScreen) {
 // A window standing at the edge, where a drag may not put it, follows a drag from there.
 TEST_F(Desktop, ADragFromTheTopEdgeFollowsThePointer) {
   Glider glider(server);
-  Press(glider, 100, 100);
-  server.Button(1, false);
-  ASSERT_TRUE(StaysStill(glider));
-  XMoveWindow(server.display(), glider.window(), 100, 0);
-  XSync(server.display(), False);
-  ASSERT_TRUE(WaitAt(glider, 100, 0));
+  ASSERT_NO_FATAL_FAILURE(StandAt(glider, 100, 0));
   const Point grab = Grab(glider, 50, 50);
   server.MovePointer(200 + grab.x, 150 + grab.y);
   EXPECT_TRUE(WaitAt(glider, 200, 150));

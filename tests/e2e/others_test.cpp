@@ -120,12 +120,7 @@ TEST_F(Desktop, AnotherClientsMoveIsKeptGlidingAndStandingAndADragGoesOnFromTher
   }
 
   // Standing: a still click, then the move, then a drag of (+10, +10) from there.
-  Press(glider, 100, 100);
-  server.Button(1, false);
-  ASSERT_TRUE(StaysStill(glider));
-  XMoveWindow(server.display(), glider.window(), 100, 100);
-  XSync(server.display(), False);
-  ASSERT_TRUE(WaitAt(glider, 100, 100));
+  ASSERT_NO_FATAL_FAILURE(StandAt(glider, 100, 100));
   const Point grab = Grab(glider, 50, 50);
   server.MovePointer(110 + grab.x, 110 + grab.y);
   EXPECT_TRUE(WaitAt(glider, 110, 110));
