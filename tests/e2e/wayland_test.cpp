@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "sway_harness.hpp"
@@ -776,37 +777,47 @@ TEST_F(HiDpiDesktop, OnePicturePixelOnOneDevicePixelAndOneLogicalPixelATick) {
   EXPECT_EQ(device->x % 2, 0);
   EXPECT_EQ(device->y % 2, 0);
   // Each axis tells the ticks the glide took from one place to another: straight on in the
-  // direction it left the centre in (either, from the centre), or there and back from the edge
-  // one logical pixel beyond the band ahead of it. Both axes took the same ticks, and no more
-  // than have passed: from the centre to where it is first seen (a slow first screenshot may come
-  // after a turn), and from there to a later place.
+  // direction it had (either, from the centre), or there and back from the edge one logical pixel
+  // beyond the band ahead of it, after which it goes the other way. Both axes took the same ticks,
+  // and no more than have passed: from the centre to where it is first seen (a slow first
+  // screenshot may come after a turn), and on from there, in the directions it then had, to a
+  // later place.
   const int bandRight = sway.logicalWidth() - kPictureWidth / sway.options().scale;
   const int bandBottom = sway.logicalHeight() - kPictureHeight / sway.options().scale;
-  const auto ticks = [](int from, int to, int centre, int bandEnd) {
-    std::vector<int> possible;
-    const int direction = from > centre ? 1 : from < centre ? -1 : 0;
+  struct Way {
+    int ticks;
+    int direction;  // after it
+  };
+  const auto ways = [](int from, int to, int direction, int bandEnd) {
+    std::vector<Way> possible;
     for (const int d : {1, -1}) {
       if (direction != 0 && d != direction) {
         continue;
       }
       if ((to - from) * d >= 0) {
-        possible.push_back(std::abs(to - from));
+        possible.push_back({std::abs(to - from), d});
       }
-      possible.push_back(d > 0 ? 2 * (bandEnd + 1) - from - to : from + to + 2);
+      possible.push_back({d > 0 ? 2 * (bandEnd + 1) - from - to : from + to + 2, -d});
     }
     return possible;
   };
-  const auto sameTicks = [](const std::vector<int>& across, const std::vector<int>& down,
-                            long elapsed, int fewest) {
-    return std::any_of(across.begin(), across.end(), [&](int t) {
-      return t >= fewest && t <= elapsed + 1 &&
-             std::find(down.begin(), down.end(), t) != down.end();
-    });
+  // The directions both axes can have after the same ticks, between `fewest` and those passed.
+  const auto together = [](const std::vector<Way>& across, const std::vector<Way>& down,
+                           long elapsed, int fewest) {
+    std::vector<std::pair<int, int>> directions;
+    for (const Way& x : across) {
+      for (const Way& y : down) {
+        if (x.ticks == y.ticks && x.ticks >= fewest && x.ticks <= elapsed + 1) {
+          directions.emplace_back(x.direction, y.direction);
+        }
+      }
+    }
+    return directions;
   };
-  EXPECT_TRUE(sameTicks(ticks(CentreX(), device->x / 2, CentreX(), bandRight),
-                        ticks(CentreY(), device->y / 2, CentreY(), bandBottom), TicksSince(start),
-                        0))
-      << "first seen at " << device->x << "," << device->y << " device px";
+  const std::vector<std::pair<int, int>> first =
+      together(ways(CentreX(), device->x / 2, 0, bandRight),
+               ways(CentreY(), device->y / 2, 0, bandBottom), TicksSince(start), 0);
+  EXPECT_FALSE(first.empty()) << "first seen at " << device->x << "," << device->y << " device px";
   std::optional<Rect> later;
   ASSERT_TRUE(WaitFor([&] {
     later = FindPicture(Screenshot(sway), picture);
@@ -815,8 +826,13 @@ TEST_F(HiDpiDesktop, OnePicturePixelOnOneDevicePixelAndOneLogicalPixelATick) {
   const long elapsed = TicksSince(start);
   EXPECT_EQ(later->x % 2, 0);
   EXPECT_EQ(later->y % 2, 0);
-  EXPECT_TRUE(sameTicks(ticks(device->x / 2, later->x / 2, CentreX(), bandRight),
-                        ticks(device->y / 2, later->y / 2, CentreY(), bandBottom), elapsed, 1))
+  EXPECT_TRUE(std::any_of(
+      first.begin(), first.end(),
+      [&](const std::pair<int, int>& d) {
+        return !together(ways(device->x / 2, later->x / 2, d.first, bandRight),
+                         ways(device->y / 2, later->y / 2, d.second, bandBottom), elapsed, 1)
+                    .empty();
+      }))
       << "from " << device->x << "," << device->y << " to " << later->x << "," << later->y
       << " device px";
 }
