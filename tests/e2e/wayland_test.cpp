@@ -23,7 +23,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "sway_harness.hpp"
@@ -776,47 +775,45 @@ TEST_F(HiDpiDesktop, OnePicturePixelOnOneDevicePixelAndOneLogicalPixelATick) {
   EXPECT_EQ(device->width, kPictureWidth);
   EXPECT_EQ(device->x % 2, 0);
   EXPECT_EQ(device->y % 2, 0);
-  // Each axis tells the ticks the glide took from one place to another: straight on in the
-  // direction it had (either, from the centre), or there and back from the edge one logical pixel
-  // beyond the band ahead of it, after which it goes the other way. Both axes took the same ticks,
-  // and no more than have passed: from the centre to where it is first seen (a slow first
-  // screenshot may come after a turn), and on from there, in the directions it then had, to a
-  // later place.
+  // The glide, tick by tick, from the centre to where it is first seen (a slow first screenshot
+  // may come after turns) and on from there to a later place: both axes one logical pixel a tick,
+  // each turning once it stands beyond the band heading away from it, in no more ticks than have
+  // passed.
   const int bandRight = sway.logicalWidth() - kPictureWidth / sway.options().scale;
   const int bandBottom = sway.logicalHeight() - kPictureHeight / sway.options().scale;
-  struct Way {
-    int ticks;
-    int direction;  // after it
+  struct Glide {
+    int x, y, dx, dy;
+    long ticks;
   };
-  const auto ways = [](int from, int to, int direction, int bandEnd) {
-    std::vector<Way> possible;
-    for (const int d : {1, -1}) {
-      if (direction != 0 && d != direction) {
-        continue;
-      }
-      if ((to - from) * d >= 0) {
-        possible.push_back({std::abs(to - from), d});
-      }
-      possible.push_back({d > 0 ? 2 * (bandEnd + 1) - from - to : from + to + 2, -d});
+  const auto tick = [](int& place, int& direction, int bandEnd) {
+    if ((place < 0 && direction < 0) || (place > bandEnd && direction > 0)) {
+      direction = -direction;
     }
-    return possible;
+    place += direction;
   };
-  // The directions both axes can have after the same ticks, between `fewest` and those passed.
-  const auto together = [](const std::vector<Way>& across, const std::vector<Way>& down,
-                           long elapsed, int fewest) {
-    std::vector<std::pair<int, int>> directions;
-    for (const Way& x : across) {
-      for (const Way& y : down) {
-        if (x.ticks == y.ticks && x.ticks >= fewest && x.ticks <= elapsed + 1) {
-          directions.emplace_back(x.direction, y.direction);
+  // The glides from `from` (either way on an axis whose direction is 0) that reach (x, y) after
+  // `fewest` to `most` ticks, as they stand there.
+  const auto reaching = [&](const Glide& from, int x, int y, long fewest, long most) {
+    std::vector<Glide> found;
+    for (const int dx : {1, -1}) {
+      for (const int dy : {1, -1}) {
+        if ((from.dx != 0 && dx != from.dx) || (from.dy != 0 && dy != from.dy)) {
+          continue;
+        }
+        Glide g{from.x, from.y, dx, dy, 0};
+        for (; g.ticks <= most; ++g.ticks) {
+          if (g.ticks >= fewest && g.x == x && g.y == y) {
+            found.push_back({g.x, g.y, g.dx, g.dy, from.ticks + g.ticks});
+          }
+          tick(g.x, g.dx, bandRight);
+          tick(g.y, g.dy, bandBottom);
         }
       }
     }
-    return directions;
+    return found;
   };
-  const std::vector<std::pair<int, int>> first =
-      together(ways(CentreX(), device->x / 2, 0, bandRight),
-               ways(CentreY(), device->y / 2, 0, bandBottom), TicksSince(start), 0);
+  const std::vector<Glide> first = reaching({CentreX(), CentreY(), 0, 0, 0}, device->x / 2,
+                                            device->y / 2, 0, TicksSince(start) + 1);
   EXPECT_FALSE(first.empty()) << "first seen at " << device->x << "," << device->y << " device px";
   std::optional<Rect> later;
   ASSERT_TRUE(WaitFor([&] {
@@ -826,13 +823,13 @@ TEST_F(HiDpiDesktop, OnePicturePixelOnOneDevicePixelAndOneLogicalPixelATick) {
   const long elapsed = TicksSince(start);
   EXPECT_EQ(later->x % 2, 0);
   EXPECT_EQ(later->y % 2, 0);
-  EXPECT_TRUE(std::any_of(
-      first.begin(), first.end(),
-      [&](const std::pair<int, int>& d) {
-        return !together(ways(device->x / 2, later->x / 2, d.first, bandRight),
-                         ways(device->y / 2, later->y / 2, d.second, bandBottom), elapsed, 1)
-                    .empty();
-      }))
+  EXPECT_TRUE(
+      first.empty() ||
+      std::any_of(
+          first.begin(), first.end(),
+          [&](const Glide& seen) {
+            return !reaching(seen, later->x / 2, later->y / 2, 1, elapsed + 1 - seen.ticks).empty();
+          }))
       << "from " << device->x << "," << device->y << " to " << later->x << "," << later->y
       << " device px";
 }
