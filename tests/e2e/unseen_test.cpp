@@ -60,16 +60,27 @@ struct Glide {
 };
 
 // Where the window stands and which way it glides: two places a tick apart, the time the later
-// was seen.
+// was seen. Two readings on a loaded machine may lie ticks apart; those a pixel apart on both axes
+// are one tick apart.
 struct Seen {
   Glide glide;
   Clock::time_point at;
 };
 
 std::optional<Seen> SeeGliding(Glider& glider) {
-  const Rect first = glider.Geometry();
+  Rect first = glider.Geometry();
   Rect now = first;
-  if (!WaitFor([&] { return (now = glider.Geometry()) != first; }, 20s)) {
+  const bool seen = WaitFor(
+      [&] {
+        now = glider.Geometry();
+        if (std::abs(now.x - first.x) == 1 && std::abs(now.y - first.y) == 1) {
+          return true;
+        }
+        first = now;
+        return false;
+      },
+      20s);
+  if (!seen) {
     return std::nullopt;
   }
   const auto at = Clock::now();
