@@ -13,6 +13,7 @@
 #include <string>
 
 #include "desktop_fixture.hpp"
+#include "glide_model.hpp"
 
 namespace glider::e2e {
 namespace {
@@ -34,30 +35,6 @@ double WakeUpsPerSecond(Glider& glider, const std::function<bool()>& until) {
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return static_cast<double>(WakeUps(glider) - before) / seconds;
 }
-
-// One axis of the glide, as the program steps it: a pixel a tick, turned back once it stands
-// past either end of its band (0 to the screen's size less the window's) and still heads away.
-struct Axis {
-  int at;
-  int step;
-  int limit;
-  bool turned = false;
-  void Tick() {
-    if ((at < 0 && step < 0) || (at > limit && step > 0)) {
-      step = -step;
-      turned = true;
-    }
-    at += step;
-  }
-};
-
-struct Glide {
-  Axis x, y;
-  void Tick() {
-    x.Tick();
-    y.Tick();
-  }
-};
 
 // Where the window stands and which way it glides: two places a tick apart, the time the later
 // was seen. Two readings on a loaded machine may lie ticks apart; those a pixel apart on both axes

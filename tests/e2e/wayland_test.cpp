@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "glide_model.hpp"
 #include "sway_harness.hpp"
 
 namespace glider::e2e {
@@ -781,39 +782,35 @@ TEST_F(HiDpiDesktop, OnePicturePixelOnOneDevicePixelAndOneLogicalPixelATick) {
   // passed.
   const int bandRight = sway.logicalWidth() - kPictureWidth / sway.options().scale;
   const int bandBottom = sway.logicalHeight() - kPictureHeight / sway.options().scale;
-  struct Glide {
-    int x, y, dx, dy;
+  // A glide as it stands after some ticks on from the start.
+  struct Reached {
+    Glide glide;
     long ticks;
   };
-  const auto tick = [](int& place, int& direction, int bandEnd) {
-    if ((place < 0 && direction < 0) || (place > bandEnd && direction > 0)) {
-      direction = -direction;
-    }
-    place += direction;
-  };
-  // The glides from `from` (either way on an axis whose direction is 0) that reach (x, y) after
+  // The glides from `from` (either way on an axis whose step is 0) that reach (x, y) after
   // `fewest` to `most` ticks, as they stand there.
-  const auto reaching = [&](const Glide& from, int x, int y, long fewest, long most) {
-    std::vector<Glide> found;
+  const auto reaching = [&](const Reached& from, int x, int y, long fewest, long most) {
+    std::vector<Reached> found;
     for (const int dx : {1, -1}) {
       for (const int dy : {1, -1}) {
-        if ((from.dx != 0 && dx != from.dx) || (from.dy != 0 && dy != from.dy)) {
+        const Glide& f = from.glide;
+        if ((f.x.step != 0 && dx != f.x.step) || (f.y.step != 0 && dy != f.y.step)) {
           continue;
         }
-        Glide g{from.x, from.y, dx, dy, 0};
-        for (; g.ticks <= most; ++g.ticks) {
-          if (g.ticks >= fewest && g.x == x && g.y == y) {
-            found.push_back({g.x, g.y, g.dx, g.dy, from.ticks + g.ticks});
+        Glide g{{f.x.at, dx, bandRight}, {f.y.at, dy, bandBottom}};
+        for (long t = 0; t <= most; ++t) {
+          if (t >= fewest && g.x.at == x && g.y.at == y) {
+            found.push_back({g, from.ticks + t});
           }
-          tick(g.x, g.dx, bandRight);
-          tick(g.y, g.dy, bandBottom);
+          g.Tick();
         }
       }
     }
     return found;
   };
-  const std::vector<Glide> first = reaching({CentreX(), CentreY(), 0, 0, 0}, device->x / 2,
-                                            device->y / 2, 0, TicksSince(start) + 1);
+  const std::vector<Reached> first =
+      reaching({{{CentreX(), 0, bandRight}, {CentreY(), 0, bandBottom}}, 0}, device->x / 2,
+               device->y / 2, 0, TicksSince(start) + 1);
   EXPECT_FALSE(first.empty()) << "first seen at " << device->x << "," << device->y << " device px";
   std::optional<Rect> later;
   ASSERT_TRUE(WaitFor([&] {
@@ -827,7 +824,7 @@ TEST_F(HiDpiDesktop, OnePicturePixelOnOneDevicePixelAndOneLogicalPixelATick) {
       first.empty() ||
       std::any_of(
           first.begin(), first.end(),
-          [&](const Glide& seen) {
+          [&](const Reached& seen) {
             return !reaching(seen, later->x / 2, later->y / 2, 1, elapsed + 1 - seen.ticks).empty();
           }))
       << "from " << device->x << "," << device->y << " to " << later->x << "," << later->y
