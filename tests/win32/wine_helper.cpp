@@ -193,6 +193,17 @@ int PrintState(HWND glider) {
   return 0;
 }
 
+// Whether another process's memory at `there` holds `block`, in words.
+template <typename Block>
+const char* Holds(HANDLE process, const void* there, const Block& block) {
+  Block read{};
+  SIZE_T got = 0;
+  if (ReadProcessMemory(process, there, &read, sizeof read, &got) == FALSE || got != sizeof read) {
+    return "cannot be read";
+  }
+  return std::memcmp(&read, &block, sizeof read) == 0 ? "as written" : "not as written";
+}
+
 // The display's state, GUID_SESSION_DISPLAY_STATUS: 0 off, 1 on, 2 dimmed.
 int SendDisplayState(HWND glider, DWORD state) {
   constexpr GUID kDisplayStatus = {
@@ -205,7 +216,8 @@ int SendDisplayState(HWND glider, DWORD state) {
   const Block block{kDisplayStatus, sizeof(DWORD), state};
   DWORD pid = 0;
   GetWindowThreadProcessId(glider, &pid);
-  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+  HANDLE process =
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ, FALSE, pid);
   if (process == nullptr) {
     std::fprintf(stderr, "cannot open glider's process (error %lu)\n", GetLastError());
     return 4;
@@ -215,8 +227,12 @@ int SendDisplayState(HWND glider, DWORD state) {
   int status = 4;
   if (there != nullptr && WriteProcessMemory(process, there, &block, sizeof block, &written) &&
       written == sizeof block) {
+    // What the program finds there as it is told and once it has answered: a failing test can
+    // then tell a block that never reached it from a message it did not act on.
+    std::fprintf(stderr, "block at %p: %s\n", there, Holds(process, there, block));
     status =
         Send(glider, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(there));
+    std::fprintf(stderr, "after the answer: %s\n", Holds(process, there, block));
   } else {
     std::fprintf(stderr, "cannot write into glider's process (error %lu)\n", GetLastError());
   }

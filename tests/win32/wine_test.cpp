@@ -708,7 +708,8 @@ TEST_F(Wine, NobodyToSeeItItRestsAndComesBackWhereTheGlideStands) {
     const WakeRate hidden{glider.process().pid()};
     const std::optional<TimedMove> moved = watch.Next(1s);
     const double hiddenRate = hidden.PerSecond();
-    EXPECT_FALSE(moved) << "moved to " << moved->place.x << "," << moved->place.y;
+    EXPECT_FALSE(moved) << "moved to " << moved->place.x << "," << moved->place.y
+                        << "; the helper said: " << hide.Stderr();
     EXPECT_LT(hiddenRate, 10.0);
     std::printf("%s %s: %.0f wake-ups a second gliding, %.1f while nobody sees it\n", row.command,
                 row.hide, glidingRate, hiddenRate);
