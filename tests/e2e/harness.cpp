@@ -423,7 +423,15 @@ void XServer::StartWindowManager(const std::string& name, bool ownPanel) {
       throw std::runtime_error("the session bus did not start: " + sessionBus_->Stderr());
     }
     LogStart("the session bus", began);
-    argv = {"env",         "DBUS_SESSION_BUS_ADDRESS=" + bus, "mutter", "--x11", "--replace",
+    // Without dconf: as mutter starts, its main thread changes the environment while dconf's
+    // worker thread reads it for a debug message it logs, and mutter crashes (SIGSEGV in getenv)
+    // about once in 3,000 starts. Its settings are their defaults either way, with a new home.
+    argv = {"env",
+            "DBUS_SESSION_BUS_ADDRESS=" + bus,
+            "GSETTINGS_BACKEND=memory",
+            "mutter",
+            "--x11",
+            "--replace",
             "--sm-disable"};
     if (name == "xfwm4") {
       argv = {"env", "DBUS_SESSION_BUS_ADDRESS=" + bus, "xfwm4", "--compositor=off",
@@ -437,6 +445,9 @@ void XServer::StartWindowManager(const std::string& name, bool ownPanel) {
   const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
   const bool ready = WaitFor(
       [&] {
+        if (!windowManager_->Running()) {
+          return true;
+        }
         Atom type = None;
         int format = 0;
         unsigned long count = 0;
@@ -453,6 +464,13 @@ void XServer::StartWindowManager(const std::string& name, bool ownPanel) {
       kStartDeadline);
   if (!ready) {
     throw std::runtime_error(name + " did not start: " + windowManager_->Stderr());
+  }
+  if (!windowManager_->Running()) {
+    const int status = windowManager_->WaitExit(0s).value_or(0);
+    throw std::runtime_error(
+        name + " ended as it started (" +
+        (status < 0 ? "signal " + std::to_string(-status) : "status " + std::to_string(status)) +
+        "): " + windowManager_->Stderr());
   }
   // It announces itself before it is through with starting up, and a window mapped meanwhile may
   // go unmanaged. Once a window of ours gets a frame, it is taking windows on.
