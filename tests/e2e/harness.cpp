@@ -404,9 +404,11 @@ void XServer::StartWindowManager(const std::string& name, bool ownPanel) {
   } else if (name == "openbox") {
     argv.emplace_back("--sm-disable");
   } else if (name == "i3") {
-    // Alt+drag moves a floating window, as in i3's own default; no bar, nothing started.
-    std::ofstream(wmHome_ + "/i3.config") << "floating_modifier Mod1\nfocus_follows_mouse no\n"
-                                             "font fixed\n";
+    // Alt+drag moves a floating window, as in i3's own default; no bar, nothing started. The
+    // first line says the file is in i3's own language: without it i3 takes it for an older one,
+    // converts it, and the conversion adds a bar.
+    std::ofstream(wmHome_ + "/i3.config") << "# i3 config file (v4)\nfloating_modifier Mod1\n"
+                                             "focus_follows_mouse no\nfont fixed\n";
     argv = {"i3", "-c", wmHome_ + "/i3.config"};
   } else if (name == "mutter" || name == "xfwm4") {
     // It wants a session bus (xfwm4 for its settings daemon, which the bus starts): one of its
@@ -423,11 +425,16 @@ void XServer::StartWindowManager(const std::string& name, bool ownPanel) {
       throw std::runtime_error("the session bus did not start: " + sessionBus_->Stderr());
     }
     LogStart("the session bus", began);
-    // Without dconf: as mutter starts, its main thread changes the environment while dconf's
-    // worker thread reads it for a debug message it logs, and mutter crashes (SIGSEGV in getenv)
-    // about once in 3,000 starts. Its settings are their defaults either way, with a new home.
+    // As it opens its display mutter adds GDK_GL and NO_AT_BRIDGE to its environment while its
+    // other threads run: glibc's setenv moves the environment to a larger array and frees the
+    // old one under any getenv going on (dconf's worker thread, logging), and mutter crashed
+    // with SIGSEGV about once in 3,000 starts. Set already, both are overwritten in place; and
+    // without dconf that thread is not there (the settings are their defaults either way, in a
+    // new home).
     argv = {"env",
             "DBUS_SESSION_BUS_ADDRESS=" + bus,
+            "GDK_GL=disable",
+            "NO_AT_BRIDGE=1",
             "GSETTINGS_BACKEND=memory",
             "mutter",
             "--x11",
@@ -462,20 +469,27 @@ void XServer::StartWindowManager(const std::string& name, bool ownPanel) {
         return found;
       },
       kStartDeadline);
+  // A manager that ended as it started is said at once, with how it ended.
+  const auto throwIfEnded = [&] {
+    if (!windowManager_->Running()) {
+      const int status = windowManager_->WaitExit(0s).value_or(0);
+      throw std::runtime_error(
+          name + " ended as it started (" +
+          (status < 0 ? "signal " + std::to_string(-status) : "status " + std::to_string(status)) +
+          "): " + windowManager_->Stderr());
+    }
+  };
+  throwIfEnded();
   if (!ready) {
     throw std::runtime_error(name + " did not start: " + windowManager_->Stderr());
-  }
-  if (!windowManager_->Running()) {
-    const int status = windowManager_->WaitExit(0s).value_or(0);
-    throw std::runtime_error(
-        name + " ended as it started (" +
-        (status < 0 ? "signal " + std::to_string(-status) : "status " + std::to_string(status)) +
-        "): " + windowManager_->Stderr());
   }
   // It announces itself before it is through with starting up, and a window mapped meanwhile may
   // go unmanaged. Once a window of ours gets a frame, it is taking windows on.
   const bool managing = WaitFor(
       [&] {
+        if (!windowManager_->Running()) {
+          return true;
+        }
         const Window probe = XCreateWindow(display_, root(), 0, 0, 10, 10, 0, CopyFromParent,
                                            InputOutput, CopyFromParent, 0, nullptr);
         XMapWindow(display_, probe);
@@ -485,6 +499,7 @@ void XServer::StartWindowManager(const std::string& name, bool ownPanel) {
         return framed;
       },
       kStartDeadline);
+  throwIfEnded();
   if (!managing) {
     throw std::runtime_error(name + " does not manage windows");
   }

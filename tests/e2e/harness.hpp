@@ -106,7 +106,8 @@ class XServer {
 
   // Starts a window manager ("none" starts none) and waits until it manages windows; with its own
   // panel where it has one (icewm's task bar), else with none. Mutter's session bus is started
-  // first, and answers before mutter starts.
+  // first, and answers before mutter starts. A manager that ends meanwhile fails the start at
+  // once, saying how it ended.
   void StartWindowManager(const std::string& name, bool ownPanel = false);
   void KillWindowManager();
 

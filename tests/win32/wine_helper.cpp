@@ -193,6 +193,24 @@ int PrintState(HWND glider) {
   return 0;
 }
 
+// Which window the helper found, as the test knows it too (Wine keeps the window's X id in a
+// property of its own), and how many there are of glider's: a message answered by another
+// program's window would say so.
+void SayWhichWindow(HWND glider) {
+  DWORD pid = 0;
+  const DWORD thread = GetWindowThreadProcessId(glider, &pid);
+  int windows = 0;
+  for (HWND window = FindWindowExW(nullptr, nullptr, L"glider.Form1", nullptr); window != nullptr;
+       window = FindWindowExW(nullptr, window, L"glider.Form1", nullptr)) {
+    ++windows;
+  }
+  std::fprintf(stderr, "window %p (X window 0x%lx) of process %lu, thread %lu; %d of glider's\n",
+               static_cast<void*>(glider),
+               static_cast<unsigned long>(
+                   reinterpret_cast<ULONG_PTR>(GetPropW(glider, L"__wine_x11_whole_window"))),
+               static_cast<unsigned long>(pid), static_cast<unsigned long>(thread), windows);
+}
+
 // Whether another process's memory at `there` holds `block`, in words.
 template <typename Block>
 const char* Holds(HANDLE process, const void* there, const Block& block) {
@@ -227,8 +245,9 @@ int SendDisplayState(HWND glider, DWORD state) {
   int status = 4;
   if (there != nullptr && WriteProcessMemory(process, there, &block, sizeof block, &written) &&
       written == sizeof block) {
-    // What the program finds there as it is told and once it has answered: a failing test can
-    // then tell a block that never reached it from a message it did not act on.
+    // What the program finds there as it is told and once it has answered: a block changed
+    // under it would say so.
+    SayWhichWindow(glider);
     std::fprintf(stderr, "block at %p: %s\n", there, Holds(process, there, block));
     status =
         Send(glider, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(there));
