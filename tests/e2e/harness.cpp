@@ -405,8 +405,8 @@ void XServer::StartWindowManager(const std::string& name, bool ownPanel) {
     argv.emplace_back("--sm-disable");
   } else if (name == "i3") {
     // Alt+drag moves a floating window, as in i3's own default; no bar, nothing started. The
-    // first line says the file is in i3's own language: without it i3 takes it for an older one,
-    // converts it, and the conversion adds a bar.
+    // first line marks the file as i3's current (v4) format: without it i3 takes it for an older
+    // one and converts it, and the conversion adds a bar.
     std::ofstream(wmHome_ + "/i3.config") << "# i3 config file (v4)\nfloating_modifier Mod1\n"
                                              "focus_follows_mouse no\nfont fixed\n";
     argv = {"i3", "-c", wmHome_ + "/i3.config"};

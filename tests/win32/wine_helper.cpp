@@ -195,7 +195,7 @@ int PrintState(HWND glider) {
 
 // Which window the helper found, as the test knows it too (Wine keeps the window's X id in a
 // property of its own), and how many there are of glider's: a message answered by another
-// program's window would say so.
+// glider's window (one a test before left behind) would say so.
 void SayWhichWindow(HWND glider) {
   DWORD pid = 0;
   const DWORD thread = GetWindowThreadProcessId(glider, &pid);
@@ -245,8 +245,9 @@ int SendDisplayState(HWND glider, DWORD state) {
   int status = 4;
   if (there != nullptr && WriteProcessMemory(process, there, &block, sizeof block, &written) &&
       written == sizeof block) {
-    // What the program finds there as it is told and once it has answered: a block changed
-    // under it would say so.
+    // Which window is told, and what that program finds there as it is told and once it has
+    // answered: a failing test can tell a message that went to another window, or whose block
+    // changed, from one the program did not act on.
     SayWhichWindow(glider);
     std::fprintf(stderr, "block at %p: %s\n", there, Holds(process, there, block));
     status =
@@ -335,6 +336,7 @@ int main(int argc, char** argv) {
     unsigned value = 0;
     DWORD session = 0;
     ProcessIdToSessionId(GetCurrentProcessId(), &session);
+    SayWhichWindow(glider);
     return Lookup(kChanges, argv[2], &value)
                ? Send(glider, WM_WTSSESSION_CHANGE, value, static_cast<LPARAM>(session))
                : 1;

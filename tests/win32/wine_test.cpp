@@ -705,17 +705,17 @@ TEST_F(Wine, NobodyToSeeItItRestsAndComesBackWhereTheGlideStands) {
     Process hide(HelperCommand({row.command, row.hide}), server.name());
     watch.While(hide);
     ASSERT_EQ(hide.WaitExit(kStartDeadline), 0) << hide.Stderr();
-    const auto answered = std::chrono::steady_clock::now();
+    const auto ended = std::chrono::steady_clock::now();
     // Answered, so told: from now on no move comes, and hardly a wake-up.
     const WakeRate hidden{glider.process().pid()};
     const std::optional<TimedMove> moved = watch.Next(1s);
     const double hiddenRate = hidden.PerSecond();
     std::array<char, 24> window{};
     std::snprintf(window.data(), window.size(), "0x%lx", glider.window());
-    const std::string told = "; the test's window is X window " + std::string(window.data()) +
+    const std::string told = "the test's window is X window " + std::string(window.data()) +
                              ", the helper said: " + hide.Stderr();
     EXPECT_FALSE(moved) << "moved to " << moved->place.x << "," << moved->place.y << ", read "
-                        << (moved->read - answered) / 1ms << " ms after the answer" << told;
+                        << (moved->read - ended) / 1ms << " ms after the helper ended; " << told;
     EXPECT_LT(hiddenRate, 10.0) << told;
     std::printf("%s %s: %.0f wake-ups a second gliding, %.1f while nobody sees it\n", row.command,
                 row.hide, glidingRate, hiddenRate);
