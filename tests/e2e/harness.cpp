@@ -449,28 +449,10 @@ void XServer::StartWindowManager(const std::string& name, bool ownPanel) {
   std::ofstream(wmHome_ + "/.icewm/preferences") << "ShowTaskBar=" << (ownPanel ? 1 : 0) << "\n";
   const auto began = std::chrono::steady_clock::now();
   windowManager_.emplace(argv, name_, wmHome_);
-  const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
-  const bool ready = WaitFor(
-      [&] {
-        if (!windowManager_->Running()) {
-          return true;
-        }
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(display_, root(), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                           &after, &data);
-        const bool found = data != nullptr && count == 1;
-        if (data != nullptr) {
-          XFree(data);
-        }
-        return found;
-      },
-      kStartDeadline);
-  // A manager that ended as it started is said at once, with how it ended.
-  const auto throwIfEnded = [&] {
+  // Waits for `done` while the manager runs: one that ended as it started is said at once, with
+  // how it ended.
+  const auto whileRunning = [&](const std::function<bool()>& done) {
+    const bool met = WaitFor([&] { return !windowManager_->Running() || done(); }, kStartDeadline);
     if (!windowManager_->Running()) {
       const int status = windowManager_->WaitExit(0s).value_or(0);
       throw std::runtime_error(
@@ -478,28 +460,37 @@ void XServer::StartWindowManager(const std::string& name, bool ownPanel) {
           (status < 0 ? "signal " + std::to_string(-status) : "status " + std::to_string(status)) +
           "): " + windowManager_->Stderr());
     }
+    return met;
   };
-  throwIfEnded();
+  const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
+  const bool ready = whileRunning([&] {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display_, root(), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                       &after, &data);
+    const bool found = data != nullptr && count == 1;
+    if (data != nullptr) {
+      XFree(data);
+    }
+    return found;
+  });
   if (!ready) {
     throw std::runtime_error(name + " did not start: " + windowManager_->Stderr());
   }
   // It announces itself before it is through with starting up, and a window mapped meanwhile may
   // go unmanaged. Once a window of ours gets a frame, it is taking windows on.
-  const bool managing = WaitFor(
-      [&] {
-        if (!windowManager_->Running()) {
-          return true;
-        }
-        const Window probe = XCreateWindow(display_, root(), 0, 0, 10, 10, 0, CopyFromParent,
-                                           InputOutput, CopyFromParent, 0, nullptr);
-        XMapWindow(display_, probe);
-        const bool framed = WaitFor([&] { return TopLevel(probe) != probe; }, 200ms);
-        XDestroyWindow(display_, probe);
-        XSync(display_, False);
-        return framed;
-      },
-      kStartDeadline);
-  throwIfEnded();
+  const bool managing = whileRunning([&] {
+    const Window probe = XCreateWindow(display_, root(), 0, 0, 10, 10, 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, 0, nullptr);
+    XMapWindow(display_, probe);
+    const bool framed = WaitFor([&] { return TopLevel(probe) != probe; }, 200ms);
+    XDestroyWindow(display_, probe);
+    XSync(display_, False);
+    return framed;
+  });
   if (!managing) {
     throw std::runtime_error(name + " does not manage windows");
   }
