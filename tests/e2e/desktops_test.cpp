@@ -62,28 +62,36 @@ class TopLevels {
 // A manager that places the window as it maps it (i3 puts it 2,18 px off the place asked for)
 // has not moved it: the window glides from there at once, one pixel a tick, instead of standing
 // still as if someone else held it. Every tick from the map on moves it, so the ticks counted
-// (the program's sleeps) outrun the moves seen by no more than the few between the map and the
-// first count and the moves on their way; left still for half a second, the ticks would run 50
-// ahead. Some moves are still on their way at any one count, so the best of many counts counts.
+// (the program's sleeps) outrun the moves seen by no more than the moves on their way; left still
+// for half a second, the ticks would run 50 ahead. The count begins once the program has read
+// what the manager wrote at the map: it reads each such change back from the server, and each
+// wait for the answer is a sleep too (a dozen under load). Some moves are still on their way at
+// any one count, so the best of many counts counts.
 TEST_F(Desktop, ItGlidesFromTheManagersPlaceAtOnceFromTheMap) {
   TopLevels tops(server);
   Glider glider(server);
-  const long sleepsAtTheMap = Sleeps(glider);
   const Window top = server.TopLevel(glider.window());
+  {
+    Prober prober(server);
+    ASSERT_TRUE(prober.ManagerCaughtUp() && prober.Pinged(glider.window()));
+  }
+  const long sleepsAtTheCount = Sleeps(glider);
+  const std::size_t movesAtTheCount = tops.SinceTheMap(top).size() - 1;
   long leastAhead = 1000;
   std::size_t moves = 0;
   ASSERT_TRUE(WaitFor(
       [&] {
-        const long ticks = Sleeps(glider) - sleepsAtTheMap;
+        const long ticks = Sleeps(glider) - sleepsAtTheCount;
         moves = tops.SinceTheMap(top).size() - 1;
-        if (moves > 0) {
-          leastAhead = std::min(leastAhead, ticks - static_cast<long>(moves));
+        if (moves > movesAtTheCount) {
+          leastAhead = std::min(leastAhead, ticks - static_cast<long>(moves - movesAtTheCount));
         }
-        return moves >= 100;
+        return moves >= movesAtTheCount + 100;
       },
       20s))
       << moves << " moves";
-  EXPECT_LE(leastAhead, 10) << "ticks ahead of the moves";
+  EXPECT_LE(leastAhead, 10) << "ticks ahead of the moves, from " << movesAtTheCount
+                            << " moves after the map on";
 
   // From the manager's place on, one pixel a tick on each axis. A move of the program's that a
   // tick asked for before the manager took the window on may land after the manager's place (i3
