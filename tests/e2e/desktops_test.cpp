@@ -65,15 +65,17 @@ class TopLevels {
 // (the program's sleeps) outrun the moves seen by no more than the moves on their way; left still
 // for half a second, the ticks would run 50 ahead. The count begins once the program has read
 // what the manager wrote at the map: it reads each such change back from the server, and each
-// wait for the answer is a sleep too (a dozen under load). Some moves are still on their way at
-// any one count, so the best of many counts counts.
+// wait for the answer is a sleep too (a dozen under load). The manager catches up first, so that
+// all it wrote is on its way to the program ahead of the ping. Some moves are still on their way
+// at any one count, so the best of many counts counts.
 TEST_F(Desktop, ItGlidesFromTheManagersPlaceAtOnceFromTheMap) {
   TopLevels tops(server);
   Glider glider(server);
   const Window top = server.TopLevel(glider.window());
   {
     Prober prober(server);
-    ASSERT_TRUE(prober.ManagerCaughtUp() && prober.Pinged(glider.window()));
+    ASSERT_TRUE(prober.ManagerCaughtUp()) << "the manager did not catch up";
+    ASSERT_TRUE(prober.Pinged(glider.window())) << "the program did not answer the ping";
   }
   const long sleepsAtTheCount = Sleeps(glider);
   const std::size_t movesAtTheCount = tops.SinceTheMap(top).size() - 1;
