@@ -13,8 +13,9 @@ namespace {
 
 constexpr long kEveryDesktop = -1;  // 0xFFFFFFFF as Xlib hands it over, widened with its sign
 
-// The program's sleeps so far: it sleeps once a tick (missed ticks are merged into one), so
-// their count is a count of its ticks that needs no clock.
+// The program's sleeps so far: gliding, it sleeps once a tick (missed ticks are merged into one),
+// and besides only as it waits for the server's answer to a question (it asks a few as a manager
+// maps it); once those are asked, their count is a count of its ticks that needs no clock.
 long Sleeps(Glider& glider) {
   return StatusValue(glider.process().pid(), "voluntary_ctxt_switches");
 }

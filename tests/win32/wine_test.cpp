@@ -6,11 +6,11 @@
 #include "desktop_fixture.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -710,13 +710,13 @@ TEST_F(Wine, NobodyToSeeItItRestsAndComesBackWhereTheGlideStands) {
     const WakeRate hidden{glider.process().pid()};
     const std::optional<TimedMove> moved = watch.Next(1s);
     const double hiddenRate = hidden.PerSecond();
-    std::array<char, 24> window{};
-    std::snprintf(window.data(), window.size(), "0x%lx", glider.window());
-    const std::string told = "the test's window is X window " + std::string(window.data()) +
-                             ", the helper said: " + hide.Stderr();
+    std::ostringstream told;
+    told << "the test's window is X window 0x" << std::hex << glider.window()
+         << ", the helper said: " << hide.Stderr();
     EXPECT_FALSE(moved) << "moved to " << moved->place.x << "," << moved->place.y << ", read "
-                        << (moved->read - ended) / 1ms << " ms after the helper ended; " << told;
-    EXPECT_LT(hiddenRate, 10.0) << told;
+                        << (moved->read - ended) / 1ms << " ms after the helper ended; "
+                        << told.str();
+    EXPECT_LT(hiddenRate, 10.0) << told.str();
     std::printf("%s %s: %.0f wake-ups a second gliding, %.1f while nobody sees it\n", row.command,
                 row.hide, glidingRate, hiddenRate);
 
